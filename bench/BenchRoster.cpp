@@ -1,0 +1,91 @@
+// Sealing and lookup costs, each against the one Argon2id it is built on.
+#include "BuiltInRoster.h"
+#include "RosterIntake.h"
+#include "ScoreLookup.h"
+#include "Sealer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+using namespace roster;
+
+namespace {
+
+template<typename F> double medianSeconds(int runs, F &&f)
+{
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        f();
+        t.push_back(double(timer.nsecsElapsed()) / 1e9);
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+} // namespace
+
+int main()
+{
+    const SealedRoster &r = builtInRoster();
+    QFile csv(QStringLiteral(SQ_BUILTIN_CSV));
+    if (!csv.open(QIODevice::ReadOnly))
+        return 1;
+    const std::vector<RosterRecord> records = checkRoster(csv.readAll()).records;
+    if (records.empty())
+        return 1;
+
+    const double argon = medianSeconds(5, [&] {
+        PairKey::derive(r.kdf, records[0].idCard, records[0].ticket);
+    });
+    std::printf("one Argon2id (opslimit %llu, %llu MiB): %.1f ms\n",
+                static_cast<unsigned long long>(r.kdf.opslimit),
+                static_cast<unsigned long long>(r.kdf.memlimitBytes >> 20), argon * 1e3);
+
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const std::vector<RosterRecord> part(records.begin(),
+                                         records.begin() + std::min<std::size_t>(
+                                                               records.size(), std::size_t(cores) * 8));
+    SealOptions o;
+    o.opslimit = r.kdf.opslimit;
+    o.memlimitBytes = r.kdf.memlimitBytes;
+    o.seed = "bench";
+    const double sealing = medianSeconds(1, [&] { sealRoster(part, o); });
+    const double ideal = double(part.size()) * argon / cores;
+    std::printf("sealing %zu records on %d cores: %.2f s, ideal %.2f s, ratio %.2f\n",
+                part.size(), cores, sealing, ideal, sealing / ideal);
+    std::printf("  whole roster of %d records, estimated: %.1f s\n", r.recordCount,
+                sealing * r.recordCount / double(part.size()));
+
+    Table zk(r.recordCount), xm(r.recordCount), sfz(r.recordCount), cj(r.recordCount);
+    fillTable(xm, r, Field::Xingming);
+    fillTable(cj, r, Field::Chengji);
+    fillTable(sfz, r, Field::Shenfenzhenghao);
+    fillTable(zk, r, Field::Zhunkaozhenghao);
+    const RosterTables tables{zk, xm, sfz, cj};
+
+    qint16 cursor = 0;
+    const RosterRecord &last = records.back();
+    const double lookupLast = medianSeconds(5, [&] {
+        lookup(r, tables, last.idCard, last.ticket, cursor);
+    });
+    const double lookupMiss = medianSeconds(5, [&] {
+        lookup(r, tables, last.idCard, records[0].ticket, cursor);
+    });
+    std::printf("lookup of the last record: %.1f ms, %.3f x one Argon2id (goal <= 1.05)\n",
+                lookupLast * 1e3, lookupLast / argon);
+    std::printf("lookup that finds nothing: %.1f ms, %.3f x one Argon2id (goal <= 1.05)\n",
+                lookupMiss * 1e3, lookupMiss / argon);
+
+    const PairKey key = PairKey::derive(r.kdf, last.idCard, records[0].ticket);
+    const double scanOnly = medianSeconds(21, [&] { scan(key, tables, r.recordCount, cursor); });
+    std::printf("scan of %d records alone: %.3f ms (%.2f us per record)\n", r.recordCount,
+                scanOnly * 1e3, scanOnly * 1e6 / r.recordCount);
+    return 0;
+}

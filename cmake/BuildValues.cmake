@@ -1,0 +1,63 @@
+# The values that belong to one build: which roster, the application title,
+# the office's phone number, and how hard the sealing makes each guess.
+# Everything is checked here so a wrong value stops the configure step with
+# a message instead of producing a program that misbehaves in the exam hall.
+
+set(SCORE_QUERY_ROSTER "${CMAKE_SOURCE_DIR}/roster/sample-roster.csv"
+    CACHE FILEPATH "Roster CSV exported from the office's spreadsheet")
+set(SCORE_QUERY_APP_TITLE "笔试成绩查询"
+    CACHE STRING "Application title: the caption of the not-found message box")
+set(SCORE_QUERY_CONTACT_PHONE "0000-0000000"
+    CACHE STRING "Issuing office's phone number, NNNN-NNNNNNN")
+set(SCORE_QUERY_KDF_OPSLIMIT 3 CACHE STRING "Argon2id passes per guess (at least 2)")
+set(SCORE_QUERY_KDF_MEMLIMIT_MIB 64 CACHE STRING "Argon2id memory per guess in MiB (at least 64)")
+set(SCORE_QUERY_BUILD_SEED "" CACHE STRING
+    "Seed for salts and nonces; same roster, values and seed give a byte-identical build (empty: random, kept in the build tree)")
+option(SCORE_QUERY_ROSTER_STRICT "Treat roster form findings (name, score, ticket length) as errors" ON)
+
+get_filename_component(SCORE_QUERY_ROSTER "${SCORE_QUERY_ROSTER}" ABSOLUTE)
+if(NOT EXISTS "${SCORE_QUERY_ROSTER}" OR IS_DIRECTORY "${SCORE_QUERY_ROSTER}")
+    message(FATAL_ERROR "SCORE_QUERY_ROSTER: no roster file at '${SCORE_QUERY_ROSTER}'. "
+        "Pass the CSV export with -DSCORE_QUERY_ROSTER=/path/to/roster.csv")
+endif()
+
+if(SCORE_QUERY_APP_TITLE STREQUAL "")
+    message(FATAL_ERROR "SCORE_QUERY_APP_TITLE must not be empty")
+endif()
+if(SCORE_QUERY_APP_TITLE MATCHES "[\"\\\\\n\r]")
+    message(FATAL_ERROR "SCORE_QUERY_APP_TITLE must not contain quotes, backslashes or line breaks")
+endif()
+
+if(NOT SCORE_QUERY_CONTACT_PHONE MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9][0-9][0-9][0-9][0-9][0-9]$")
+    message(FATAL_ERROR "SCORE_QUERY_CONTACT_PHONE is '${SCORE_QUERY_CONTACT_PHONE}': "
+        "expected a four-digit area code, '-', and seven digits, e.g. 0551-1234567")
+endif()
+
+if(NOT SCORE_QUERY_KDF_OPSLIMIT MATCHES "^[0-9]+$" OR SCORE_QUERY_KDF_OPSLIMIT LESS 2)
+    message(FATAL_ERROR "SCORE_QUERY_KDF_OPSLIMIT is '${SCORE_QUERY_KDF_OPSLIMIT}': "
+        "a whole number of at least 2 is required")
+endif()
+if(NOT SCORE_QUERY_KDF_MEMLIMIT_MIB MATCHES "^[0-9]+$" OR SCORE_QUERY_KDF_MEMLIMIT_MIB LESS 64
+   OR SCORE_QUERY_KDF_MEMLIMIT_MIB GREATER 4096)
+    message(FATAL_ERROR "SCORE_QUERY_KDF_MEMLIMIT_MIB is '${SCORE_QUERY_KDF_MEMLIMIT_MIB}': "
+        "a whole number of MiB from 64 to 4096 is required (every lookup needs this much memory)")
+endif()
+
+if(SCORE_QUERY_BUILD_SEED STREQUAL "")
+    set(_seed_file "${CMAKE_BINARY_DIR}/build-seed.txt")
+    if(NOT EXISTS "${_seed_file}")
+        if(EXISTS /dev/urandom)
+            file(READ /dev/urandom _seed LIMIT 16 HEX)
+        else()
+            string(RANDOM LENGTH 32 ALPHABET 0123456789abcdef _seed)
+        endif()
+        file(WRITE "${_seed_file}" "${_seed}")
+    endif()
+    file(READ "${_seed_file}" SCORE_QUERY_EFFECTIVE_SEED)
+    string(STRIP "${SCORE_QUERY_EFFECTIVE_SEED}" SCORE_QUERY_EFFECTIVE_SEED)
+else()
+    set(SCORE_QUERY_EFFECTIVE_SEED "${SCORE_QUERY_BUILD_SEED}")
+endif()
+if(NOT SCORE_QUERY_EFFECTIVE_SEED MATCHES "^[A-Za-z0-9._-]+$")
+    message(FATAL_ERROR "SCORE_QUERY_BUILD_SEED may hold only letters, digits, '.', '_' and '-'")
+endif()

@@ -1,0 +1,58 @@
+// The sealed roster as compiled into the program. rostergen turns the office's
+// CSV into four columns of fixed-size entries (one per record) plus the salt
+// and strength of the key derivation; the generated source defines one
+// SealedRoster and a function returning it. Form1's fill copies entry n of a
+// column into slot n of the matching table; PairKey reads and checks them.
+//
+// What an entry holds: for the two number columns a keyed digest of the pair
+// key, for name and score an authenticated ciphertext under a key derived
+// from the pair key. None of it reveals a value without both numbers.
+#pragma once
+
+#include <QByteArrayView>
+#include <QtGlobal>
+
+#include <array>
+
+namespace roster {
+
+// The four roster tables, in the order they stand in Form1.
+enum class Field : quint8 { Zhunkaozhenghao = 0, Xingming = 1, Shenfenzhenghao = 2, Chengji = 3 };
+inline constexpr int kFieldCount = 4;
+
+// The record cursor is a 16-bit signed number and must reach one past the
+// last record, so a roster can hold at most this many records.
+inline constexpr int kMaxRecords = 32766;
+
+inline constexpr int kSaltBytes = 16;
+inline constexpr int kKeyBytes = 32;
+inline constexpr int kDigestBytes = 32;
+
+struct KdfParams
+{
+    quint64 opslimit = 0;
+    quint64 memlimitBytes = 0;
+    std::array<unsigned char, kSaltBytes> salt{};
+};
+
+struct SealedColumn
+{
+    const char *data = nullptr; // recordCount entries of entrySize bytes
+    int entrySize = 0;
+};
+
+struct SealedRoster
+{
+    int recordCount = 0;
+    KdfParams kdf;
+    std::array<SealedColumn, kFieldCount> columns{};
+
+    // Record n's entry of a column, n from 1 to recordCount.
+    QByteArrayView entry(Field field, int record) const
+    {
+        const SealedColumn &c = columns[static_cast<int>(field)];
+        return QByteArrayView(c.data + qsizetype(record - 1) * c.entrySize, c.entrySize);
+    }
+};
+
+} // namespace roster

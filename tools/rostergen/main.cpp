@@ -1,0 +1,220 @@
+// rostergen: the build's roster tool.
+//   rostergen sample [--seed N] [--out FILE]
+//   rostergen check [--no-strict] FILE
+//   rostergen seal --in FILE --out FILE.cpp --function NAME --seed SEED
+//                  (--opslimit N --memlimit-mib N | --test-fixture [--allow-duplicate-pairs])
+//                  [--no-strict] [--jobs N]
+// Findings go to standard error, one per line; exit 1 on any error, 2 on bad usage.
+#include "RosterIntake.h"
+#include "SampleRoster.h"
+#include "Sealer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <cstdio>
+#include <optional>
+
+using namespace roster;
+
+namespace {
+
+void err(const QString &text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+
+int usage()
+{
+    err(QStringLiteral(
+        "用法:\n"
+        "  rostergen sample [--seed N] [--out FILE]\n"
+        "  rostergen check [--no-strict] FILE\n"
+        "  rostergen seal --in FILE --out FILE.cpp --function NAME --seed SEED\n"
+        "                 (--opslimit N --memlimit-mib N | --test-fixture [--allow-duplicate-pairs])\n"
+        "                 [--no-strict] [--jobs N]"));
+    return 2;
+}
+
+// Simple "--name value" / "--flag" parser; positional arguments collected.
+struct Args
+{
+    QStringList positional;
+    QHash<QString, QString> values;
+    QSet<QString> flags;
+    QString bad;
+
+    Args(const QStringList &list, const QSet<QString> &flagNames, const QSet<QString> &valueNames)
+    {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const QString &a = list[i];
+            if (!a.startsWith(QStringLiteral("--"))) {
+                positional << a;
+            } else if (flagNames.contains(a)) {
+                flags << a;
+            } else if (valueNames.contains(a) && i + 1 < list.size()) {
+                values[a] = list[++i];
+            } else {
+                bad = a;
+                return;
+            }
+        }
+    }
+    std::optional<quint64> number(const QString &name) const
+    {
+        bool ok = false;
+        const quint64 v = values.value(name).toULongLong(&ok);
+        return ok ? std::optional<quint64>(v) : std::nullopt;
+    }
+};
+
+std::optional<QByteArray> readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        err(QStringLiteral("%1: 错误: 无法读取文件：%2").arg(path, f.errorString()));
+        return std::nullopt;
+    }
+    return f.readAll();
+}
+
+bool writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        err(QStringLiteral("%1: 错误: 无法写入文件：%2").arg(path, f.errorString()));
+        return false;
+    }
+    return true;
+}
+
+// Prints the findings and a summary line; true if there was no error.
+bool report(const QString &file, const IntakeResult &result)
+{
+    for (const Finding &f : result.findings)
+        err(formatFinding(file, f));
+    err(QStringLiteral("%1: %2 条记录，%3 个错误，%4 个警告%5")
+            .arg(file)
+            .arg(result.records.size())
+            .arg(result.errorCount())
+            .arg(result.warningCount())
+            .arg(result.encoding.isEmpty() ? QString()
+                                           : QStringLiteral("（编码 %1）").arg(result.encoding)));
+    return !result.hasErrors();
+}
+
+int cmdSample(const QStringList &list)
+{
+    const Args a(list, {}, {QStringLiteral("--seed"), QStringLiteral("--out")});
+    if (!a.bad.isEmpty() || !a.positional.isEmpty())
+        return usage();
+    quint64 seed = kDefaultSampleSeed;
+    if (a.values.contains(QStringLiteral("--seed"))) {
+        const auto s = a.number(QStringLiteral("--seed"));
+        if (!s)
+            return usage();
+        seed = *s;
+    }
+    const QByteArray csv = sampleRosterCsv(seed);
+    const QString out = a.values.value(QStringLiteral("--out"));
+    if (out.isEmpty()) {
+        std::fwrite(csv.constData(), 1, std::size_t(csv.size()), stdout);
+        return 0;
+    }
+    return writeAtomically(out, csv) ? 0 : 1;
+}
+
+int cmdCheck(const QStringList &list)
+{
+    const Args a(list, {QStringLiteral("--no-strict")}, {});
+    if (!a.bad.isEmpty() || a.positional.size() != 1)
+        return usage();
+    const QString file = a.positional.first();
+    const auto bytes = readFile(file);
+    if (!bytes)
+        return 1;
+    IntakeOptions options;
+    options.strict = !a.flags.contains(QStringLiteral("--no-strict"));
+    return report(file, checkRoster(*bytes, options)) ? 0 : 1;
+}
+
+int cmdSeal(const QStringList &list)
+{
+    const Args a(list,
+                 {QStringLiteral("--no-strict"), QStringLiteral("--test-fixture"),
+                  QStringLiteral("--allow-duplicate-pairs")},
+                 {QStringLiteral("--in"), QStringLiteral("--out"), QStringLiteral("--function"),
+                  QStringLiteral("--seed"), QStringLiteral("--opslimit"),
+                  QStringLiteral("--memlimit-mib"), QStringLiteral("--jobs")});
+    const QString in = a.values.value(QStringLiteral("--in"));
+    const QString out = a.values.value(QStringLiteral("--out"));
+    const QString function = a.values.value(QStringLiteral("--function"));
+    const QString seed = a.values.value(QStringLiteral("--seed"));
+    const bool fixture = a.flags.contains(QStringLiteral("--test-fixture"));
+    if (!a.bad.isEmpty() || !a.positional.isEmpty() || in.isEmpty() || out.isEmpty()
+        || seed.isEmpty() || !isQualifiedIdentifier(function))
+        return usage();
+    if (a.flags.contains(QStringLiteral("--allow-duplicate-pairs")) && !fixture) {
+        err(QStringLiteral("rostergen: --allow-duplicate-pairs is for test fixtures only"));
+        return 2;
+    }
+
+    // Whatever happens below, no stale or half-written output survives a failure.
+    QFile::remove(out);
+
+    SealOptions options = fixtureSealOptions(seed.toUtf8());
+    if (!fixture) {
+        const auto ops = a.number(QStringLiteral("--opslimit"));
+        const auto mib = a.number(QStringLiteral("--memlimit-mib"));
+        if (!ops || !mib || *mib > 4096)
+            return usage();
+        options.opslimit = *ops;
+        options.memlimitBytes = *mib << 20;
+    }
+    if (a.values.contains(QStringLiteral("--jobs")))
+        options.jobs = int(a.number(QStringLiteral("--jobs")).value_or(0));
+    const QString weak = checkStrength(options, fixture);
+    if (!weak.isEmpty()) {
+        err(QStringLiteral("rostergen: ") + weak);
+        return 1;
+    }
+
+    const auto bytes = readFile(in);
+    if (!bytes)
+        return 1;
+    IntakeOptions intake;
+    intake.strict = !a.flags.contains(QStringLiteral("--no-strict"));
+    intake.allowDuplicatePairs = a.flags.contains(QStringLiteral("--allow-duplicate-pairs"));
+    const IntakeResult result = checkRoster(*bytes, intake);
+    if (!report(in, result))
+        return 1;
+
+    QString error;
+    const SealedTables tables = sealRoster(result.records, options, &error);
+    if (!error.isEmpty()) {
+        err(QStringLiteral("rostergen: ") + error);
+        return 1;
+    }
+    QDir().mkpath(QFileInfo(out).absolutePath());
+    return writeAtomically(out, sealedSource(tables, function)) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    if (args.isEmpty())
+        return usage();
+    const QString cmd = args.takeFirst();
+    if (cmd == QStringLiteral("sample"))
+        return cmdSample(args);
+    if (cmd == QStringLiteral("check"))
+        return cmdCheck(args);
+    if (cmd == QStringLiteral("seal"))
+        return cmdSeal(args);
+    return usage();
+}
