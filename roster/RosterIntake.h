@@ -37,15 +37,21 @@ struct IntakeOptions
     bool allowDuplicatePairs = false;
 };
 
+inline constexpr int kMaxListedFindings = 1000;
+
 struct IntakeResult
 {
     std::vector<RosterRecord> records; // in file order; complete only without errors
     std::vector<Finding> findings;     // in line order
     QString encoding;                  // "UTF-8", "UTF-8 (BOM)" or "GB18030"; empty if undecodable
+    // A hopeless file would give a finding per cell; past the first
+    // kMaxListedFindings only these counts grow, so a report stays readable.
+    int unlistedErrors = 0;
+    int unlistedWarnings = 0;
 
     bool hasErrors() const;
-    int errorCount() const;
-    int warningCount() const;
+    int errorCount() const;   // listed and unlisted
+    int warningCount() const; // listed and unlisted
 };
 
 IntakeResult checkRoster(const QByteArray &fileBytes, const IntakeOptions &options = {});
