@@ -49,6 +49,8 @@ Form1::Form1(const roster::SealedRoster &roster, const BuildTexts &texts, QWidge
 {
     createControls();
     Load();
+    // Only now: no tick may come before Load has run to its end.
+    Timer1->start();
 }
 
 Form1::~Form1() = default;
@@ -124,7 +126,6 @@ void Form1::createControls()
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(50);
-    Timer1->start();
 
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
