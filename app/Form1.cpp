@@ -3,6 +3,7 @@
 #include "CaptionButton.h"
 #include "Fonts.h"
 #include "Form1Layout.h"
+#include "Form2.h"
 #include "WindowSystem.h"
 #include "WindowTwips.h"
 
@@ -53,7 +54,7 @@ Form1::Form1(const roster::SealedRoster &roster, const BuildTexts &texts, QWidge
     Timer1->start();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() { delete m_form2.data(); }
 
 void Form1::createControls()
 {
@@ -130,6 +131,8 @@ void Form1::createControls()
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
+    connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
 }
 
 void Form1::Load()
@@ -227,6 +230,32 @@ void Form1::showFound(const roster::LookupAnswer &answer)
     Text1[3]->show();
     Label3->show();
     Label4->show();
+}
+
+Form2 &Form1::form2()
+{
+    if (!m_form2 || m_form2->isClosed())
+        m_form2 = new Form2(*this, m_texts.contactPhone);
+    return *m_form2;
+}
+
+void Form1::Command4_Click()
+{
+    Form2 &panel = form2();
+    if (panel.isVisible())
+        panel.hide();
+    else
+        panel.show();
+}
+
+void Form1::Timer1_Timer()
+{
+    using namespace windowtwips;
+    Form2 &panel = form2();
+    const PanelPlacement p =
+        dockedPlacement(outerLeft(this), outerTop(this), outerWidth(this), outerHeight(this));
+    setOuterLeft(&panel, p.left);
+    setOuterTop(&panel, p.top);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

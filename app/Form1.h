@@ -10,6 +10,7 @@
 #include "SealedRoster.h"
 #include "Table.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -22,6 +23,7 @@ class QTimer;
 namespace app {
 
 class CaptionButton;
+class Form2;
 
 struct BuildTexts
 {
@@ -52,6 +54,11 @@ private:
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
+    void Command4_Click();
+    void Timer1_Timer();
+    // The one way to the panel: creates it (running its Load) when there is
+    // none yet or the window system has closed it; never shows it.
+    Form2 &form2();
     void showFound(const roster::LookupAnswer &answer);
     void endProgram();
 
@@ -72,6 +79,7 @@ private:
     CaptionButton *Command3 = nullptr;
     CaptionButton *Command4 = nullptr;
     QTimer *Timer1 = nullptr;
+    QPointer<Form2> m_form2;
 
     qint16 m_recordCursor = 0;
     qint16 m_resetCounter = 0;

@@ -303,6 +303,9 @@ std::optional<QMargins> x11FrameExtents(xcb_connection_t *c, QWidget *window)
 // otherwise the window manager's answer, otherwise none.
 QMargins x11FrameMargins(xcb_connection_t *c, QWidget *window)
 {
+    // A frameless window is its own outer rectangle: nothing to ask.
+    if (window->windowFlags() & Qt::FramelessWindowHint)
+        return {};
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
     if (frame != client)
