@@ -115,6 +115,20 @@ void Form1::createControls()
     Command4 = button("Command4", QStringLiteral("软件使用说明"), kCommand4);
     Command4->setFont(fonts::song(kCommand4FontPoints));
 
+    // Screen readers hear the captions without colons and alignment spaces.
+    const char *const boxNames[4] = {"身份证号", "准考证号", "姓名", "成绩"};
+    for (int i = 0; i < 4; ++i)
+        Text1[std::size_t(i)]->setAccessibleName(QString::fromUtf8(boxNames[i]));
+    Text1[0]->setAccessibleDescription(QStringLiteral("必填"));
+    Text1[1]->setAccessibleDescription(QStringLiteral("必填"));
+    for (CaptionButton *b : {Command1, Command2, Command3, Command4})
+        b->setAccessibleName(b->text().remove(u' '));
+    Label5->setAccessibleName(kHeading.simplified().remove(u' '));
+    Label6->setAccessibleName(QStringLiteral("必填"));
+    Label7->setAccessibleName(QStringLiteral("必填"));
+    for (QLabel *l : {Label1, Label2, Label3, Label4})
+        l->setAccessibleName(l->text().remove(u' ').remove(u'：'));
+
     setTabOrder(Text1[0], Text1[1]);
     setTabOrder(Text1[1], Text1[2]);
     setTabOrder(Text1[2], Text1[3]);

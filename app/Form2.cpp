@@ -51,6 +51,7 @@ Form2::Form2(const QWidget &form1, const QString &contactPhone)
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setWordWrap(true);
     Label1->setAutoFillBackground(true);
+    setAccessibleName(windowTitle());
 
     // Kept out of the taskbar: the state must be on the native window
     // before it is first mapped.

@@ -102,6 +102,9 @@ void TestForm1::window()
     QCOMPARE(m_form->windowTitle(),
              QStringLiteral("2024年霁县教育系统部分学校公开招聘教师笔试成绩查询软件"));
     QCOMPARE(m_form->size(), px(0, 0, 9090, 5025).size());
+    // Run again at other scale factors: the design holds in logical pixels
+    // while the window really renders at the device ratio.
+    QCOMPARE(m_form->devicePixelRatioF(), qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
     QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
     const Qt::WindowFlags f = m_form->windowFlags();
     QVERIFY(f & Qt::WindowTitleHint);
