@@ -64,11 +64,12 @@ inline void type(QWidget *w, const QString &text)
 // Watches for the next modal QMessageBox; once it is open runs `inspect` on
 // it and clicks its OK button. Watching stops when the result is destroyed.
 inline std::unique_ptr<QTimer> answerNextMessageBox(bool *opened,
-                                                    std::function<void(QMessageBox *)> inspect = {})
+                                                    std::function<void(QMessageBox *)> inspect = {},
+                                                    int pollMs = 10)
 {
     *opened = false;
     auto poll = std::make_unique<QTimer>();
-    poll->setInterval(10);
+    poll->setInterval(pollMs);
     QTimer *p = poll.get();
     QObject::connect(p, &QTimer::timeout, p, [p, opened, inspect] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
