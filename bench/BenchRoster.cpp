@@ -16,7 +16,7 @@ using namespace roster;
 
 namespace {
 
-template<typename F> double medianSeconds(int runs, F &&f)
+template <typename F> double medianSeconds(int runs, F &&f)
 {
     std::vector<double> t;
     for (int i = 0; i < runs; ++i) {
@@ -41,25 +41,24 @@ int main()
     if (records.empty())
         return 1;
 
-    const double argon = medianSeconds(5, [&] {
-        PairKey::derive(r.kdf, records[0].idCard, records[0].ticket);
-    });
+    const double argon =
+        medianSeconds(5, [&] { PairKey::derive(r.kdf, records[0].idCard, records[0].ticket); });
     std::printf("one Argon2id (opslimit %llu, %llu MiB): %.1f ms\n",
                 static_cast<unsigned long long>(r.kdf.opslimit),
                 static_cast<unsigned long long>(r.kdf.memlimitBytes >> 20), argon * 1e3);
 
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    const std::vector<RosterRecord> part(records.begin(),
-                                         records.begin() + std::min<std::size_t>(
-                                                               records.size(), std::size_t(cores) * 8));
+    const std::vector<RosterRecord> part(
+        records.begin(),
+        records.begin() + std::min<std::size_t>(records.size(), std::size_t(cores) * 8));
     SealOptions o;
     o.opslimit = r.kdf.opslimit;
     o.memlimitBytes = r.kdf.memlimitBytes;
     o.seed = "bench";
     const double sealing = medianSeconds(1, [&] { sealRoster(part, o); });
     const double ideal = double(part.size()) * argon / cores;
-    std::printf("sealing %zu records on %d cores: %.2f s, ideal %.2f s, ratio %.2f\n",
-                part.size(), cores, sealing, ideal, sealing / ideal);
+    std::printf("sealing %zu records on %d cores: %.2f s, ideal %.2f s, ratio %.2f\n", part.size(),
+                cores, sealing, ideal, sealing / ideal);
     std::printf("  whole roster of %d records, estimated: %.1f s\n", r.recordCount,
                 sealing * r.recordCount / double(part.size()));
 
@@ -72,12 +71,10 @@ int main()
 
     qint16 cursor = 0;
     const RosterRecord &last = records.back();
-    const double lookupLast = medianSeconds(5, [&] {
-        lookup(r, tables, last.idCard, last.ticket, cursor);
-    });
-    const double lookupMiss = medianSeconds(5, [&] {
-        lookup(r, tables, last.idCard, records[0].ticket, cursor);
-    });
+    const double lookupLast =
+        medianSeconds(5, [&] { lookup(r, tables, last.idCard, last.ticket, cursor); });
+    const double lookupMiss =
+        medianSeconds(5, [&] { lookup(r, tables, last.idCard, records[0].ticket, cursor); });
     std::printf("lookup of the last record: %.1f ms, %.3f x one Argon2id (goal <= 1.05)\n",
                 lookupLast * 1e3, lookupLast / argon);
     std::printf("lookup that finds nothing: %.1f ms, %.3f x one Argon2id (goal <= 1.05)\n",

@@ -1,0 +1,490 @@
+// bench_window [--runs N] [--idle-seconds S]: score-query's start-up, peak
+// memory and idle cost against a bare Qt window, watched from outside over
+// X11 so neither program is changed by being measured. Without a display it
+// runs itself again on a private Xvfb with openbox (tests/run-x11.sh).
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+double nowMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+void sleepMs(double ms)
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(long(ms * 1e3)));
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A "Key:   value kB" line of /proc/<pid>/status, in kB.
+std::optional<long> statusField(pid_t pid, const std::string &key)
+{
+    std::istringstream in(readFile("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key + ":", 0) == 0)
+            return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
+    }
+    return std::nullopt;
+}
+
+struct ProcStat
+{
+    std::string comm;
+    pid_t ppid = 0;
+    unsigned long long cpuTicks = 0; // utime + stime, all threads
+};
+
+std::optional<ProcStat> procStat(pid_t pid)
+{
+    const std::string s = readFile("/proc/" + std::to_string(pid) + "/stat");
+    // comm may hold spaces and parentheses: the fields start after the last ')'.
+    const auto open = s.find('(');
+    const auto close = s.rfind(')');
+    if (open == std::string::npos || close == std::string::npos)
+        return std::nullopt;
+    ProcStat st;
+    st.comm = s.substr(open + 1, close - open - 1);
+    std::istringstream in(s.substr(close + 2));
+    std::vector<std::string> f; // f[0] is field 3 (state)
+    std::string w;
+    while (in >> w)
+        f.push_back(w);
+    if (f.size() < 13)
+        return std::nullopt;
+    st.ppid = pid_t(std::stol(f[1]));
+    st.cpuTicks = std::stoull(f[11]) + std::stoull(f[12]);
+    return st;
+}
+
+// Voluntary and involuntary switches of every thread: how often it woke up.
+unsigned long long contextSwitches(pid_t pid)
+{
+    unsigned long long total = 0;
+    std::error_code ec;
+    for (const auto &t :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::istringstream in(readFile(t.path().string() + "/status"));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 10);
+        }
+    }
+    return total;
+}
+
+// The X server and window manager run-x11.sh started beside us, if it did.
+pid_t siblingNamed(const std::string &comm)
+{
+    std::error_code ec;
+    for (const auto &e : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = pid_t(std::stol(name));
+        const auto st = procStat(pid);
+        if (st && st->ppid == getppid() && st->comm == comm)
+            return pid;
+    }
+    return 0;
+}
+
+pid_t spawn(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    // Qt's start-up chatter would drown the figures.
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    return rc == 0 ? pid : 0;
+}
+
+void stop(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+// Sees every top-level window come and go (SubstructureNotify on the root)
+// and tells when one of a given process is viewable: mapped, and inside a
+// mapped frame when a window manager reparents it.
+class Watcher
+{
+public:
+    bool open()
+    {
+        m_c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_c))
+            return false;
+        fcntl(xcb_get_file_descriptor(m_c), F_SETFD, FD_CLOEXEC);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &mask);
+        const char name[] = "_NET_WM_PID";
+        auto *atom = xcb_intern_atom_reply(
+            m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        if (!atom)
+            return false;
+        m_pidAtom = atom->atom;
+        std::free(atom);
+        return true;
+    }
+
+    ~Watcher()
+    {
+        if (m_c)
+            xcb_disconnect(m_c);
+    }
+
+    // Forget earlier windows; call just before starting the next program.
+    void reset()
+    {
+        drain();
+        m_created.clear();
+    }
+
+    // The viewable top-level window of `pid`, or nothing once it exits or the
+    // time runs out.
+    std::optional<xcb_window_t> waitShown(pid_t pid, double timeoutMs)
+    {
+        const double deadline = nowMs() + timeoutMs;
+        for (;;) {
+            if (drain()) {
+                if (auto w = shownWindow(pid))
+                    return w;
+                continue; // reading replies may have queued more events
+            }
+            if (xcb_connection_has_error(m_c) || nowMs() > deadline)
+                return std::nullopt;
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return std::nullopt;
+            pollfd p{xcb_get_file_descriptor(m_c), POLLIN, 0};
+            // The timeout only guards against a change no root event tells of.
+            if (poll(&p, 1, 5) == 0) {
+                if (auto w = shownWindow(pid))
+                    return w;
+            }
+        }
+    }
+
+    std::pair<int, int> size(xcb_window_t w)
+    {
+        auto *g = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr);
+        std::pair<int, int> s{0, 0};
+        if (g)
+            s = {g->width, g->height};
+        std::free(g);
+        return s;
+    }
+
+private:
+    // True if anything that can change viewability happened.
+    bool drain()
+    {
+        bool changed = false;
+        while (xcb_generic_event_t *ev = xcb_poll_for_event(m_c)) {
+            switch (ev->response_type & 0x7f) {
+            case XCB_CREATE_NOTIFY:
+                m_created.push_back(reinterpret_cast<xcb_create_notify_event_t *>(ev)->window);
+                changed = true;
+                break;
+            case XCB_MAP_NOTIFY:
+            case XCB_REPARENT_NOTIFY:
+                changed = true;
+                break;
+            default:
+                break;
+            }
+            std::free(ev);
+        }
+        return changed;
+    }
+
+    std::optional<xcb_window_t> shownWindow(pid_t pid)
+    {
+        std::vector<xcb_get_window_attributes_cookie_t> attrs;
+        std::vector<xcb_get_property_cookie_t> pids;
+        for (xcb_window_t w : m_created) {
+            attrs.push_back(xcb_get_window_attributes(m_c, w));
+            pids.push_back(xcb_get_property(m_c, 0, w, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+        }
+        std::optional<xcb_window_t> found;
+        for (std::size_t i = 0; i < m_created.size(); ++i) {
+            auto *a = xcb_get_window_attributes_reply(m_c, attrs[i], nullptr);
+            auto *p = xcb_get_property_reply(m_c, pids[i], nullptr);
+            if (!found && a && p && a->map_state == XCB_MAP_STATE_VIEWABLE &&
+                !a->override_redirect && xcb_get_property_value_length(p) == 4 &&
+                *static_cast<uint32_t *>(xcb_get_property_value(p)) == uint32_t(pid))
+                found = m_created[i];
+            std::free(a);
+            std::free(p);
+        }
+        return found;
+    }
+
+    xcb_connection_t *m_c = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_pidAtom = 0;
+    std::vector<xcb_window_t> m_created;
+};
+
+struct Run
+{
+    double shownMs = 0;
+    double peakKiB = 0;
+    double anonKiB = 0; // what it holds then, to tell heap from mapped files
+    double fileKiB = 0;
+    std::pair<int, int> size{0, 0};
+};
+
+constexpr double kShowTimeoutMs = 10000;
+// Long enough for the first paint to be done before the peak is read.
+constexpr double kSettleMs = 300;
+
+std::optional<Run> startOnce(Watcher &watcher, const std::vector<std::string> &args)
+{
+    watcher.reset();
+    const double t0 = nowMs();
+    const pid_t pid = spawn(args);
+    if (!pid)
+        return std::nullopt;
+    const auto w = watcher.waitShown(pid, kShowTimeoutMs);
+    const double t1 = nowMs();
+    if (!w) {
+        stop(pid);
+        return std::nullopt;
+    }
+    Run r;
+    r.shownMs = t1 - t0;
+    r.size = watcher.size(*w);
+    sleepMs(kSettleMs);
+    r.peakKiB = double(statusField(pid, "VmHWM").value_or(0));
+    r.anonKiB = double(statusField(pid, "RssAnon").value_or(0));
+    r.fileKiB = double(statusField(pid, "RssFile").value_or(0));
+    stop(pid);
+    // Let the window manager finish with the old window before the next start.
+    sleepMs(100);
+    return r;
+}
+
+double cpuPercent(unsigned long long ticks, double ms)
+{
+    return 100.0 * double(ticks) / double(sysconf(_SC_CLK_TCK)) / (ms / 1e3);
+}
+
+struct Sample
+{
+    double atMs = 0;
+    unsigned long long program = 0, bare = 0, server = 0, wm = 0;
+    unsigned long long programSwitches = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int runs = 10;
+    double idleSeconds = 30;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--idle-seconds") == 0)
+            idleSeconds = std::max(1.0, std::atof(argv[i + 1]));
+    }
+
+    const char *display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        std::vector<char *> again{const_cast<char *>(SQ_RUN_X11), const_cast<char *>("--")};
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        again.push_back(const_cast<char *>(self.c_str()));
+        for (int i = 1; i < argc; ++i)
+            again.push_back(argv[i]);
+        again.push_back(nullptr);
+        execv(SQ_RUN_X11, again.data());
+        std::perror("bench_window: " SQ_RUN_X11);
+        return 1;
+    }
+    const std::string where = std::getenv("RUN_X11_WM")
+                                  ? std::string("Xvfb with ") + std::getenv("RUN_X11_WM")
+                                  : std::string("display ") + display;
+
+    Watcher watcher;
+    if (!watcher.open()) {
+        std::fprintf(stderr, "bench_window: cannot connect to the X server\n");
+        return 1;
+    }
+
+    const std::string program = SQ_SCORE_QUERY;
+    const std::string bareWindow = SQ_BARE_WINDOW;
+
+    // One unmeasured start of each warms the file cache; the program's
+    // window size makes the bare window as large.
+    const auto warm = startOnce(watcher, {program});
+    if (!warm) {
+        std::fprintf(stderr, "bench_window: score-query showed no window within %.0f s\n",
+                     kShowTimeoutMs / 1e3);
+        return 1;
+    }
+    const std::string size =
+        std::to_string(warm->size.first) + "x" + std::to_string(warm->size.second);
+    if (!startOnce(watcher, {bareWindow, size}) ||
+        !startOnce(watcher, {bareWindow, size, "--text"})) {
+        std::fprintf(stderr, "bench_window: the bare window did not show\n");
+        return 1;
+    }
+
+    std::vector<double> programMs, bareMs, programKiB, bareKiB;
+    std::vector<double> programAnon, bareAnon, programFile, bareFile;
+    std::vector<double> textMs, textKiB;
+    for (int i = 0; i < runs; ++i) {
+        // Alternating who goes first cancels any drift between neighbours.
+        for (int k = 0; k < 2; ++k) {
+            const bool isProgram = (i + k) % 2 == 0;
+            const auto r =
+                isProgram ? startOnce(watcher, {program}) : startOnce(watcher, {bareWindow, size});
+            if (!r) {
+                std::fprintf(stderr, "bench_window: a window did not show\n");
+                return 1;
+            }
+            (isProgram ? programMs : bareMs).push_back(r->shownMs);
+            (isProgram ? programKiB : bareKiB).push_back(r->peakKiB);
+            (isProgram ? programAnon : bareAnon).push_back(r->anonKiB);
+            (isProgram ? programFile : bareFile).push_back(r->fileKiB);
+        }
+        // Outside the ratio: shows where the program's extra goes.
+        const auto t = startOnce(watcher, {bareWindow, size, "--text"});
+        if (!t) {
+            std::fprintf(stderr, "bench_window: a window did not show\n");
+            return 1;
+        }
+        textMs.push_back(t->shownMs);
+        textKiB.push_back(t->peakKiB);
+    }
+    const auto range = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        char s[64];
+        std::snprintf(s, sizeof s, "%.1f..%.1f", v.front(), v.back());
+        return std::string(s);
+    };
+    std::printf("start to window shown: score-query %.1f ms, bare Qt window %.1f ms, "
+                "ratio %.2f (goal <= 1.10)\n",
+                median(programMs), median(bareMs), median(programMs) / median(bareMs));
+    std::printf("  medians of %d starts each, alternating, on %s, window %s; "
+                "ranges %s ms and %s ms\n",
+                runs, where.c_str(), size.c_str(), range(programMs).c_str(), range(bareMs).c_str());
+    std::printf("peak resident memory: score-query %.1f MiB, bare Qt window %.1f MiB, "
+                "ratio %.2f (goal <= 1.2)\n",
+                median(programKiB) / 1024, median(bareKiB) / 1024,
+                median(programKiB) / median(bareKiB));
+    std::printf("  resident %.0f ms after shown: score-query %.1f MiB anonymous + %.1f MiB files, "
+                "bare Qt window %.1f + %.1f MiB\n",
+                kSettleMs, median(programAnon) / 1024, median(programFile) / 1024,
+                median(bareAnon) / 1024, median(bareFile) / 1024);
+    std::printf("  for reference, the bare window with two labels of Chinese text (serif, sans): "
+                "%.1f ms, %.1f MiB peak\n",
+                median(textMs), median(textKiB) / 1024);
+    std::fflush(stdout);
+
+    // Idle: both windows up, score-query started last so it is the active
+    // window, as a candidate leaves it.
+    watcher.reset();
+    const pid_t bare = spawn({bareWindow, size});
+    if (!bare || !watcher.waitShown(bare, kShowTimeoutMs)) {
+        std::fprintf(stderr, "bench_window: the bare window did not show\n");
+        return 1;
+    }
+    watcher.reset();
+    const pid_t prog = spawn({program});
+    if (!prog || !watcher.waitShown(prog, kShowTimeoutMs)) {
+        stop(bare);
+        std::fprintf(stderr, "bench_window: score-query showed no window\n");
+        return 1;
+    }
+    const pid_t server = siblingNamed("Xvfb");
+    const pid_t wm = siblingNamed("openbox");
+    const auto ticks = [](pid_t pid) {
+        const auto st = pid ? procStat(pid) : std::nullopt;
+        return st ? st->cpuTicks : 0ULL;
+    };
+    const auto sample = [&] {
+        Sample s;
+        s.atMs = nowMs();
+        s.program = ticks(prog);
+        s.bare = ticks(bare);
+        s.server = ticks(server);
+        s.wm = ticks(wm);
+        s.programSwitches = contextSwitches(prog);
+        return s;
+    };
+    sleepMs(2000); // start-up work done, the first ticks past
+    const Sample before = sample();
+    sleepMs(idleSeconds * 1e3);
+    const Sample after = sample();
+    const bool alive = waitpid(prog, nullptr, WNOHANG) == 0;
+    const double ms = after.atMs - before.atMs;
+    std::printf("idle %.0f s with Timer1 running: score-query %.2f %% of a core (goal <= 0.5 %%), "
+                "bare Qt window %.2f %%\n",
+                ms / 1e3, cpuPercent(after.program - before.program, ms),
+                cpuPercent(after.bare - before.bare, ms));
+    if (server)
+        std::printf("  X server over the same time: %.2f %% of a core; openbox %.2f %%\n",
+                    cpuPercent(after.server - before.server, ms),
+                    cpuPercent(after.wm - before.wm, ms));
+    else
+        std::printf("  X server: not started by this run, not measured\n");
+    std::printf("  score-query woke %.1f times a second; clock tick %ld Hz%s\n",
+                double(after.programSwitches - before.programSwitches) / (ms / 1e3),
+                sysconf(_SC_CLK_TCK), alive ? "" : "; it exited during the wait");
+    stop(prog);
+    stop(bare);
+    return 0;
+}
