@@ -466,24 +466,42 @@ int main(int argc, char **argv)
         return s;
     };
     sleepMs(2000); // start-up work done, the first ticks past
-    const Sample before = sample();
-    sleepMs(idleSeconds * 1e3);
-    const Sample after = sample();
-    const bool alive = waitpid(prog, nullptr, WNOHANG) == 0;
-    const double ms = after.atMs - before.atMs;
-    std::printf("idle %.0f s with Timer1 running: score-query %.2f %% of a core (goal <= 0.5 %%), "
-                "bare Qt window %.2f %%\n",
-                ms / 1e3, cpuPercent(after.program - before.program, ms),
-                cpuPercent(after.bare - before.bare, ms));
-    if (server)
-        std::printf("  X server over the same time: %.2f %% of a core; openbox %.2f %%\n",
-                    cpuPercent(after.server - before.server, ms),
-                    cpuPercent(after.wm - before.wm, ms));
-    else
-        std::printf("  X server: not started by this run, not measured\n");
-    std::printf("  score-query woke %.1f times a second; clock tick %ld Hz%s\n",
-                double(after.programSwitches - before.programSwitches) / (ms / 1e3),
-                sysconf(_SC_CLK_TCK), alive ? "" : "; it exited during the wait");
+    // Idle twice: with the instructions panel hidden (docked at every tick
+    // all the same), then shown after a click on its button.
+    for (const bool panelShown : {false, true}) {
+        if (panelShown) {
+            // The button's centre, from its designed place in twips.
+            const int x = (8760 + 375 / 2) / 15;
+            const int y = (1560 + 1575 / 2) / 15;
+            const std::string click =
+                "xdotool mousemove --window \"$(xdotool search --onlyvisible --pid " +
+                std::to_string(prog) + " | head -n1)\" " + std::to_string(x) + " " +
+                std::to_string(y) + " click 1";
+            if (std::system(click.c_str()) != 0)
+                std::fprintf(stderr, "bench_window: could not click the panel button\n");
+            sleepMs(1000);
+        }
+        const Sample before = sample();
+        sleepMs(idleSeconds * 1e3);
+        const Sample after = sample();
+        const bool alive = waitpid(prog, nullptr, WNOHANG) == 0;
+        const double ms = after.atMs - before.atMs;
+        std::printf("idle %.0f s with Timer1 running, panel %s: score-query %.2f %% of a core "
+                    "(goal <= 0.5 %%), bare Qt window %.2f %%\n",
+                    ms / 1e3, panelShown ? "shown" : "hidden",
+                    cpuPercent(after.program - before.program, ms),
+                    cpuPercent(after.bare - before.bare, ms));
+        if (server)
+            std::printf("  X server over the same time: %.2f %% of a core; openbox %.2f %%\n",
+                        cpuPercent(after.server - before.server, ms),
+                        cpuPercent(after.wm - before.wm, ms));
+        else
+            std::printf("  X server: not started by this run, not measured\n");
+        std::printf("  score-query woke %.1f times a second; clock tick %ld Hz%s\n",
+                    double(after.programSwitches - before.programSwitches) / (ms / 1e3),
+                    sysconf(_SC_CLK_TCK), alive ? "" : "; it exited during the wait");
+        std::fflush(stdout);
+    }
     stop(prog);
     stop(bare);
     return 0;
