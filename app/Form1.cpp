@@ -33,6 +33,8 @@ const QString kHeading =
 const QString kOutOfMemory =
     QStringLiteral("查询未能完成：计算机可用内存不足，请关闭其他程序后重试。");
 
+const QString kOk = QStringLiteral("确定");
+
 constexpr QColor kRed(255, 0, 0);
 
 } // namespace
@@ -213,7 +215,9 @@ void Form1::Command3_Click()
         QMessageBox box(QMessageBox::NoIcon, m_texts.appTitle, kNotFoundPrompt, QMessageBox::Ok,
                         this);
         box.setObjectName(QStringLiteral("NotFoundBox"));
+        box.button(QMessageBox::Ok)->setText(kOk);
         box.setWindowModality(Qt::ApplicationModal);
+        windowsystem::setFixedWindowHints(&box);
         box.exec();
         Text1[0]->setText(QString());
         Text1[1]->setText(QString());
@@ -224,7 +228,9 @@ void Form1::Command3_Click()
         QMessageBox box(QMessageBox::NoIcon, m_texts.appTitle, kOutOfMemory, QMessageBox::Ok,
                         this);
         box.setObjectName(QStringLiteral("LookupFailedBox"));
+        box.button(QMessageBox::Ok)->setText(kOk);
         box.setWindowModality(Qt::ApplicationModal);
+        windowsystem::setFixedWindowHints(&box);
         box.exec();
         return;
     }

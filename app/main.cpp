@@ -3,6 +3,7 @@
 #include "BuiltInRoster.h"
 #include "Fonts.h"
 #include "Form1.h"
+#include "Translations.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     app::fonts::installSubstitutes();
+    app::installChineseTranslations(app);
     app::Form1 form(roster::builtInRoster(), {QStringLiteral(SCORE_QUERY_APP_TITLE_TEXT),
                                                QStringLiteral(SCORE_QUERY_CONTACT_PHONE_TEXT)});
     form.show();

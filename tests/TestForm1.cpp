@@ -4,6 +4,9 @@
 
 #include "CaptionButton.h"
 #include "Fonts.h"
+#include "Translations.h"
+
+#include <QMenu>
 
 #include <QFontInfo>
 #include <QLabel>
@@ -79,7 +82,11 @@ private:
     std::unique_ptr<app::Form1> m_form;
 };
 
-void TestForm1::initTestCase() { app::fonts::installSubstitutes(); }
+void TestForm1::initTestCase()
+{
+    app::fonts::installSubstitutes();
+    QVERIFY(app::installChineseTranslations(*qApp));
+}
 
 void TestForm1::init()
 {
@@ -126,6 +133,11 @@ void TestForm1::window()
         QVERIFY(!b->isDefault());
         QVERIFY(!b->autoDefault());
     }
+    // Qt's own texts are Chinese too, such as the text boxes' context menu.
+    std::unique_ptr<QMenu> menu(text1(m_form.get(), 0)->createStandardContextMenu());
+    const QString undo = menu->actions().value(0)->text();
+    QVERIFY2(undo.contains(QStringLiteral("撤")), qPrintable(undo));
+
     // Every text box takes text of any length.
     for (int i = 0; i < 4; ++i)
         QVERIFY(text1(m_form.get(), i)->maxLength() >= 1 << 30);
@@ -273,6 +285,7 @@ void TestForm1::notFoundBox()
         QCOMPARE(b->icon(), QMessageBox::NoIcon);
         QCOMPARE(b->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(b->buttons().size(), 1);
+        QCOMPARE(b->button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
         QCOMPARE(b->windowModality(), Qt::ApplicationModal);
         // The entries are emptied only once the box is closed.
         seenId = text1(m_form.get(), 0)->text();

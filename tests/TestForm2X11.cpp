@@ -6,25 +6,22 @@
 // the X server's own tools and a second X connection. Run through
 // tests/run-x11.sh.
 #include "support/FormDriver.h"
+#include "support/X11Tools.h"
 
 #include "Fonts.h"
 #include "Form2.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QImage>
-#include <QPixmap>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QScreen>
 
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
 using namespace testsupport;
+using namespace x11tools;
 
 namespace {
 
@@ -32,19 +29,7 @@ namespace {
 // 60 ms with four of these tests at once on a fully loaded machine.
 constexpr int kFollowMs = 100;
 
-QString runTool(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-QString hexId(quint64 id) { return QStringLiteral("0x%1").arg(id, 0, 16); }
-
-// The word xwininfo or xprop prints after "label".
+// The word xwininfo prints after "label".
 QString wordAfter(const QString &text, const QString &label)
 {
     const qsizetype at = text.indexOf(label);
@@ -55,141 +40,51 @@ QString wordAfter(const QString &text, const QString &label)
         .section(QRegularExpression(QStringLiteral("\\s")), 0, 0);
 }
 
-std::optional<qint64> numberAfter(const QString &text, const QString &label)
+struct WindowState
 {
-    bool ok = false;
-    const qint64 value = wordAfter(text, label).toLongLong(&ok, 0);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-// The window openbox put ours in: the ancestor that is a child of the root.
-std::optional<quint64> topAncestor(quint64 window)
-{
-    quint64 current = window;
-    for (int depth = 0; depth < 16; ++depth) {
-        const QString tree = runTool(QStringLiteral("xwininfo"), {"-tree", "-id", hexId(current)});
-        const auto root = numberAfter(tree, QStringLiteral("Root window id:"));
-        const auto parent = numberAfter(tree, QStringLiteral("Parent window id:"));
-        if (!root || !parent)
-            return std::nullopt;
-        if (*parent == *root)
-            return current;
-        current = quint64(*parent);
-    }
-    return std::nullopt;
-}
-
-struct WindowInfo
-{
-    QRect rect; // border included, root coordinates
     QString mapState;
     QString overrideRedirect;
 };
 
-std::optional<WindowInfo> xwininfo(quint64 window)
+std::optional<WindowState> windowState(quint64 window)
 {
-    const QString info = runTool(QStringLiteral("xwininfo"), {"-id", hexId(window)});
-    const auto x = numberAfter(info, QStringLiteral("Absolute upper-left X:"));
-    const auto y = numberAfter(info, QStringLiteral("Absolute upper-left Y:"));
-    const auto width = numberAfter(info, QStringLiteral("Width:"));
-    const auto height = numberAfter(info, QStringLiteral("Height:"));
-    const auto border = numberAfter(info, QStringLiteral("Border width:"));
-    if (!x || !y || !width || !height || !border)
+    const auto info = runTool(QStringLiteral("xwininfo"), {"-id", hexId(window)});
+    if (!info)
         return std::nullopt;
-    // xwininfo's corner is the border's; its size leaves the border out.
-    return WindowInfo{
-        QRect(int(*x), int(*y), int(*width + 2 * *border), int(*height + 2 * *border)),
-        wordAfter(info, QStringLiteral("Map State:")),
-        wordAfter(info, QStringLiteral("Override Redirect State:"))};
-}
-
-std::optional<QRect> xRect(quint64 window)
-{
-    const auto info = xwininfo(window);
-    return info ? std::optional<QRect>(info->rect) : std::nullopt;
+    return WindowState{wordAfter(*info, QStringLiteral("Map State:")),
+                       wordAfter(*info, QStringLiteral("Override Redirect State:"))};
 }
 
 QString mapState(quint64 window)
 {
-    const auto info = xwininfo(window);
-    return info ? info->mapState : QString();
+    const auto state = windowState(window);
+    return state ? state->mapState : QString();
 }
 
-// The frame openbox drew around a client, once it has reparented it.
-std::optional<quint64> frameOf(quint64 client)
+bool isUnmapped(const QString &state)
 {
-    const auto top = topAncestor(client);
-    return top && *top != client ? top : std::nullopt;
+    return state == QLatin1String("IsUnMapped") || state == QLatin1String("IsUnviewable");
 }
 
-QByteArray describe(const std::optional<QRect> &r)
-{
-    if (!r)
-        return "nothing";
-    return QStringLiteral("%1,%2 %3x%4")
-        .arg(r->x())
-        .arg(r->y())
-        .arg(r->width())
-        .arg(r->height())
-        .toLatin1();
-}
-
-// A property's items as xprop prints them, or nothing if it is not set:
-// "NAME(TYPE) = a, b" or, for windows, "NAME(WINDOW): window id # 0x1, 0x2".
-std::optional<QStringList> propertyItems(const QStringList &target, const char *property)
-{
-    const QString out =
-        runTool(QStringLiteral("xprop"), target + QStringList{QString::fromLatin1(property)})
-            .trimmed();
-    if (out.isEmpty() || out.contains(QStringLiteral("not found")))
-        return std::nullopt;
-    const QString windows = QStringLiteral("window id #");
-    qsizetype start = out.indexOf(windows);
-    if (start >= 0)
-        start += windows.size();
-    else if ((start = out.indexOf(QLatin1Char('='))) >= 0)
-        ++start;
-    else
-        return std::nullopt;
-    QStringList items;
-    for (const QString &item : out.mid(start).split(QLatin1Char(',')))
-        if (!item.trimmed().isEmpty())
-            items << item.trimmed();
-    return items;
-}
-
-std::optional<QStringList> propertyItems(quint64 window, const char *property)
-{
-    return propertyItems({QStringLiteral("-id"), hexId(window)}, property);
-}
-
-// Openbox sets the allowed actions when it manages a window.
+// Openbox writes the allowed actions when it manages a window.
 bool managed(quint64 window)
 {
-    return propertyItems(window, "_NET_WM_ALLOWED_ACTIONS").has_value();
+    return xprop(window, "_NET_WM_ALLOWED_ACTIONS").has_value();
 }
 
-// The managed clients, bottom to top.
-QList<quint64> stacking()
+// xprop answered, and the window has no such property.
+bool absent(quint64 window, const QString &name)
 {
-    QList<quint64> ids;
-    const auto items = propertyItems({QStringLiteral("-root")}, "_NET_CLIENT_LIST_STACKING");
-    for (const QString &item : items.value_or(QStringList())) {
-        bool ok = false;
-        const quint64 id = item.toULongLong(&ok, 0);
-        if (ok)
-            ids << id;
-    }
-    return ids;
+    const auto out = runTool(QStringLiteral("xprop"), {"-id", hexId(window), name});
+    return out && out->contains(QStringLiteral("not found"));
 }
 
+// xdotool asks for the move as any client would; openbox decides.
 bool moveByWindowManager(quint64 window, QPoint to)
 {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), hexId(window),
-                                              QString::number(to.x()), QString::number(to.y())});
-    return xdotool.waitForFinished(10000) && xdotool.exitStatus() == QProcess::NormalExit &&
-           xdotool.exitCode() == 0;
+    return runTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), hexId(window),
+                                               QString::number(to.x()), QString::number(to.y())})
+        .has_value();
 }
 
 // A connection of our own, as another client would see our windows: quick
@@ -254,22 +149,15 @@ public:
         sync();
     }
 
-    // Events that reached us for `window` since the last call, by type.
-    QList<int> takeEvents(quint64 window)
+    // The types of the events that reached us since the last call: only
+    // watched windows send us any.
+    QList<int> takeEvents()
     {
         sync();
         QList<int> types;
         while (xcb_generic_event_t *e = xcb_poll_for_event(m_c)) {
-            const int type = e->response_type & 0x7f;
-            xcb_window_t about = XCB_WINDOW_NONE;
-            if (type == XCB_CONFIGURE_NOTIFY)
-                about = reinterpret_cast<xcb_configure_notify_event_t *>(e)->window;
-            else if (type == XCB_PROPERTY_NOTIFY)
-                about = reinterpret_cast<xcb_property_notify_event_t *>(e)->window;
-            else if (type == XCB_MAP_NOTIFY || type == XCB_UNMAP_NOTIFY)
-                about = reinterpret_cast<xcb_map_notify_event_t *>(e)->window;
-            if (about == window)
-                types << type;
+            if (e->response_type != 0) // errors about windows gone since
+                types << (e->response_type & 0x7f);
             std::free(e);
         }
         return types;
@@ -294,10 +182,7 @@ public:
     }
 
 private:
-    void sync()
-    {
-        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-    }
+    void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
 
     xcb_connection_t *m_c = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
@@ -324,13 +209,6 @@ QRect dockedBeside(const QRect &frame)
 {
     return QRect(frame.x() + frame.width(), frame.y(), int(std::lround(frame.width() / 2.0)),
                  frame.height());
-}
-
-bool isMapped(const QString &state) { return state == QLatin1String("IsViewable"); }
-
-bool isUnmapped(const QString &state)
-{
-    return state == QLatin1String("IsUnMapped") || state == QLatin1String("IsUnviewable");
 }
 
 } // namespace
@@ -367,9 +245,9 @@ void TestForm2X11::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     if (qgetenv("RUN_X11_WM") != "openbox")
-        QSKIP("run this through tests/run-x11.sh, with its window manager");
-    QVERIFY2(!runTool(QStringLiteral("xwininfo"), {"-root"}).isEmpty(), "xwininfo is missing");
-    QVERIFY2(!runTool(QStringLiteral("xdotool"), {"version"}).isEmpty(), "xdotool is missing");
+        QSKIP("needs tests/run-x11.sh with its window manager");
+    QVERIFY2(runTool(QStringLiteral("xwininfo"), {"-root"}), "xwininfo is missing");
+    QVERIFY2(runTool(QStringLiteral("xdotool"), {"version"}), "xdotool is missing");
     m_x = std::make_unique<XConnection>();
     QVERIFY(m_x->ok());
     app::fonts::installSubstitutes();
@@ -383,8 +261,8 @@ void TestForm2X11::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     const quint64 client = m_form->winId();
     QTRY_VERIFY(managed(client));
-    QTRY_VERIFY(frameOf(client).has_value());
-    m_frame = *frameOf(client);
+    QTRY_VERIFY(frameWindow(client).has_value());
+    m_frame = *frameWindow(client);
     QTRY_VERIFY(panel());
 }
 
@@ -395,7 +273,10 @@ void TestForm2X11::cleanup()
     m_frame = 0;
 }
 
-std::optional<QRect> TestForm2X11::mainFrame() { return xRect(m_frame); }
+std::optional<QRect> TestForm2X11::mainFrame()
+{
+    return xRect(m_frame);
+}
 
 // Cheap enough to poll every few milliseconds.
 bool TestForm2X11::dockedNow()
@@ -420,24 +301,23 @@ void TestForm2X11::firstTickLeavesItHiddenAndDocked()
     app::Form2 *p = panel();
     QVERIFY(!p->isVisible());
     QVERIFY(p->internalWinId());
-    const auto info = xwininfo(p->winId());
-    QVERIFY(info.has_value());
-    QVERIFY2(isUnmapped(info->mapState), qPrintable(info->mapState));
+    const QString state = mapState(p->winId());
+    QVERIFY2(isUnmapped(state), qPrintable(state));
     QVERIFY(!managed(p->winId()));
-    // Qt hands an unmapped window's geometry to the X server only when it
-    // maps it, so the place is Qt's until then.
+    // Qt hands an unmapped window's geometry to the X server only as it maps
+    // it, so until then the place is Qt's.
     const auto frame = mainFrame();
     QVERIFY(frame.has_value());
-    QVERIFY2(p->frameGeometry() == dockedBeside(*frame), "the panel is at " +
-                                                             describe(p->frameGeometry()) +
-                                                             ", the main frame at " + describe(frame));
+    QVERIFY2(p->frameGeometry() == dockedBeside(*frame),
+             "the panel is at " + describe(p->frameGeometry()) + ", the main frame at " +
+                 describe(frame));
 }
 
 void TestForm2X11::shownUnlistedUnownedAndFrameless()
 {
     showPanel();
     const quint64 id = panel()->winId();
-    const auto states = propertyItems(id, "_NET_WM_STATE");
+    const auto states = xpropItems(id, "_NET_WM_STATE");
     QVERIFY(states.has_value());
     QVERIFY2(states->contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")),
              qPrintable(states->join(' ')));
@@ -445,16 +325,17 @@ void TestForm2X11::shownUnlistedUnownedAndFrameless()
              qPrintable(states->join(' ')));
     QVERIFY2(!states->contains(QStringLiteral("_NET_WM_STATE_ABOVE")),
              qPrintable(states->join(' ')));
-    QVERIFY(!propertyItems(id, "WM_TRANSIENT_FOR").has_value());
+    QVERIFY(absent(id, "WM_TRANSIENT_FOR"));
 
-    const auto info = xwininfo(id);
-    QVERIFY(info.has_value());
-    QCOMPARE(info->overrideRedirect, QStringLiteral("no"));
+    const auto state = windowState(id);
+    QVERIFY(state.has_value());
+    QCOMPARE(state->overrideRedirect, QStringLiteral("no"));
     // Openbox reparents even a borderless window; its frame adds nothing.
-    const auto top = topAncestor(id);
-    QVERIFY(top.has_value());
-    QCOMPARE(describe(xRect(*top)), describe(info->rect));
-    QCOMPARE(describe(info->rect), describe(dockedBeside(*mainFrame())));
+    const auto frame = frameWindow(id);
+    QVERIFY(frame.has_value());
+    const auto placed = xRect(id);
+    QCOMPARE(describe(xRect(*frame)), describe(placed));
+    QCOMPARE(describe(placed), describe(dockedBeside(*mainFrame())));
 }
 
 void TestForm2X11::followsWindowManagerMoves_data()
@@ -506,23 +387,20 @@ void TestForm2X11::idleTicksLeaveItAlone()
     QTRY_VERIFY(dockedNow());
     m_x->watch(id);
     QTest::qWait(300);
-    m_x->takeEvents(id);
+    m_x->takeEvents();
 
     // Twenty ticks find it in place.
     QTest::qWait(1000);
-    const QList<int> idle = m_x->takeEvents(id);
-    QVERIFY2(idle.isEmpty(), qPrintable(QStringLiteral("event types %1").arg(
-                                 [&] {
-                                     QStringList s;
-                                     for (int t : idle)
-                                         s << QString::number(t);
-                                     return s.join(' ');
-                                 }())));
+    const QList<int> idle = m_x->takeEvents();
+    QStringList types;
+    for (int t : idle)
+        types << QString::number(t);
+    QVERIFY2(idle.isEmpty(), qPrintable(QStringLiteral("event types ") + types.join(' ')));
 
     // The same watch does see the panel being moved.
     QVERIFY(moveByWindowManager(m_frame, mainFrame()->topLeft() + QPoint(25, 15)));
     QTRY_VERIFY(dockedNow());
-    QVERIFY(m_x->takeEvents(id).contains(XCB_CONFIGURE_NOTIFY));
+    QVERIFY(m_x->takeEvents().contains(XCB_CONFIGURE_NOTIFY));
 }
 
 void TestForm2X11::windowRaisedOverItStaysAbove()
@@ -537,10 +415,9 @@ void TestForm2X11::windowRaisedOverItStaysAbove()
     QTRY_VERIFY(managed(other.winId()));
     other.raise();
     const auto otherAbove = [&] {
-        const QList<quint64> order = stacking();
+        const QList<quint64> order = windowList(0, "_NET_CLIENT_LIST_STACKING");
         const qsizetype p = order.indexOf(id);
-        const qsizetype o = order.indexOf(other.winId());
-        return p >= 0 && o > p;
+        return p >= 0 && order.indexOf(other.winId()) > p;
     };
     QTRY_VERIFY(otherAbove());
 
@@ -558,7 +435,7 @@ void TestForm2X11::screenshotBesideTheWindow()
     showPanel();
     QTRY_VERIFY(dockedNow());
     QTest::qWait(300); // both painted
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QImage shot = grabScreen();
     QVERIFY(!shot.isNull());
     const QDir dir(QStringLiteral(SQ_BINARY_DIR "/screenshots"));
     QVERIFY(dir.mkpath(QStringLiteral(".")));
@@ -586,7 +463,7 @@ void TestForm2X11::closingMainWindowThroughWindowManager()
     QVERIFY(isUnmapped(mapState(id)));
     for (app::Form2 *p : panels()) {
         QVERIFY(!p->isVisible());
-        QVERIFY(!p->internalWinId() || !isMapped(mapState(p->winId())));
+        QVERIFY(!p->internalWinId() || isUnmapped(mapState(p->winId())));
     }
 }
 

@@ -122,6 +122,7 @@ private Q_SLOTS:
     void exitButtonEndsTheProgram();
 
 private:
+    // Helpers check as they go; callers stop once one has failed.
     void start();
     QImage grabClient(const QRect &place) const
     {
@@ -182,7 +183,8 @@ void TestProgramX11::cleanup()
         QDir().mkpath(dir);
         QString name = QString::fromLatin1(QTest::currentTestFunction());
         if (const char *row = QTest::currentDataTag())
-            name += u'-' + QString::fromUtf8(row).replace(u' ', u'-');
+            name += u'-' + QString::fromUtf8(row);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("-"));
         grabScreen().save(dir + QStringLiteral("/program-failed-") + name + QStringLiteral(".png"));
     }
     if (m_program && m_program->state() != QProcess::NotRunning) {
@@ -276,12 +278,16 @@ void TestProgramX11::foundRecord()
 {
     QFETCH(bool, last);
     start();
+    if (QTest::currentTestFailed())
+        return;
     queryFound(last ? m_last : m_first);
 }
 
 void TestProgramX11::wrongPairShowsMessageBox()
 {
     start();
+    if (QTest::currentTestFailed())
+        return;
     const QImage emptyBox = grabClient(kText1Ticket);
     const QImage emptyRow = grabClient(kNameRow);
     // Each number belongs to a record, but not to the same one.
@@ -325,6 +331,8 @@ void TestProgramX11::closingTheWindowEndsTheProgram()
 {
     QFETCH(bool, keyboard);
     start();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(keyboard ? xdotool({"key", "alt+F4"}) : requestClose(m_window));
     QVERIFY2(endsWithinTimeout(kExitTimeoutMs), "still running after 2 s");
     QCOMPARE(m_program->exitCode(), 0);
@@ -333,7 +341,11 @@ void TestProgramX11::closingTheWindowEndsTheProgram()
 void TestProgramX11::exitButtonEndsTheProgram()
 {
     start();
+    if (QTest::currentTestFailed())
+        return;
     queryFound(m_first);
+    if (QTest::currentTestFailed())
+        return;
     // From the score box, the tab order goes 继续查询, then 退    出.
     const QPoint inScoreBox = kText1Score.center();
     QVERIFY(xdotool({"mousemove", "--window", hexId(m_window), QString::number(inScoreBox.x()),

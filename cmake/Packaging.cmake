@@ -1,0 +1,87 @@
+# Install rules and CPack settings: `cpack` in the build tree writes a .deb and
+# a .tar.gz into ${CMAKE_BINARY_DIR}/packages. Include this after the app and
+# icon targets exist. Only the program and its desktop integration are
+# installed: the libraries are static and the tools are build-time only.
+
+include(GNUInstallDirs)
+
+# Window caption of Form1; the desktop entry shows the same name, and
+# tests/package.sh checks that the two still agree.
+set(SCORE_QUERY_DESKTOP_NAME "2024年霁县教育系统部分学校公开招聘教师笔试成绩查询软件")
+set(SCORE_QUERY_DESKTOP_COMMENT "输入身份证号和准考证号，查询本人的笔试成绩")
+set(SCORE_QUERY_OFFICE "霁县事业单位公开招聘工作领导小组办公室")
+set(SCORE_QUERY_MAINTAINER "${SCORE_QUERY_OFFICE} <noreply@example.invalid>")
+set(SCORE_QUERY_PACKAGE_DATE "Tue, 31 Dec 2024 00:00:00 +0800")
+
+# Debian would reject group-writable directories made under a loose umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(_pkg_src "${CMAKE_SOURCE_DIR}/packaging")
+set(_pkg_out "${CMAKE_BINARY_DIR}/packaging")
+set(_doc_dir "${CMAKE_INSTALL_DATAROOTDIR}/doc/score-query")
+
+configure_file("${_pkg_src}/score-query.desktop.in" "${_pkg_out}/score-query.desktop" @ONLY)
+configure_file("${_pkg_src}/copyright.in" "${_pkg_out}/copyright" @ONLY)
+configure_file("${_pkg_src}/changelog.in" "${_pkg_out}/changelog" @ONLY)
+configure_file("${_pkg_src}/score-query.1.in" "${_pkg_out}/score-query.1" @ONLY)
+
+# Debian wants these gzip -9 without a name or time stamp (-n), so the
+# package is the same however often it is built.
+set(_gz)
+foreach(f changelog score-query.1)
+    add_custom_command(OUTPUT "${_pkg_out}/${f}.gz"
+        COMMAND gzip -9nkf "${_pkg_out}/${f}"
+        DEPENDS "${_pkg_out}/${f}"
+        COMMENT "Compressing ${f} for the package"
+        VERBATIM)
+    list(APPEND _gz "${_pkg_out}/${f}.gz")
+endforeach()
+add_custom_target(score_query_package_files ALL DEPENDS ${_gz} "${SCORE_QUERY_ICON_PNG}" "${SCORE_QUERY_ICON_ICO}")
+
+install(TARGETS score-query RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES "${_pkg_out}/score-query.desktop" DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+install(FILES "${SCORE_QUERY_ICON_PNG}" DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/48x48/apps)
+install(FILES "${SCORE_QUERY_ICON_ICO}" DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/pixmaps)
+install(FILES "${_pkg_out}/copyright" "${_pkg_out}/changelog.gz" DESTINATION ${_doc_dir})
+install(FILES "${_pkg_out}/score-query.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_PACKAGE_NAME score-query)
+set(CPACK_PACKAGE_VENDOR "${SCORE_QUERY_OFFICE}")
+set(CPACK_PACKAGE_CONTACT "${SCORE_QUERY_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "written-exam score lookup for the 2024 Jixian teacher recruitment")
+set(CPACK_PACKAGE_DESCRIPTION [[
+A desktop program for the candidates of the 2024 public recruitment of
+teachers of the Jixian (霁县) education system. A candidate types an ID-card
+number and an admission-ticket number and sees his or her name and
+written-exam score.
+
+The roster is sealed into the program: it reads and writes no file and uses
+no network.]])
+set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/packages")
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB TGZ)
+
+execute_process(COMMAND dpkg --print-architecture
+    OUTPUT_VARIABLE _deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(NOT _deb_arch)
+    set(_deb_arch "${CMAKE_SYSTEM_PROCESSOR}")
+endif()
+# The tarball holds a relocatable bin/ share/ tree under one top directory.
+set(CPACK_PACKAGE_FILE_NAME "score-query-${PROJECT_VERSION}-linux-${_deb_arch}")
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${_deb_arch}")
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Not linked, but the windows are laid out for these faces (app/Fonts.cpp).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming, fonts-wqy-zenhei")
+
+# A source package would carry build trees and the roster CSV; keep it to sources.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "score-query-${PROJECT_VERSION}-source")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/build-[^/]*/" "\\\\.swp$")
+
+include(CPack)

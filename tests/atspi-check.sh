@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# atspi-check.sh PROGRAM
+#
+# Starts PROGRAM on its own X display (run-x11.sh), session bus
+# (dbus-run-session) and AT-SPI accessibility bus, then has atspi_tree.py
+# look at it from outside, as a screen reader would.
+#
+# Accessibility is switched on the way a desktop does it (the bus launcher's
+# --a11y=1), not by forcing Qt: the check covers Qt noticing it by itself.
+# Exit 0: every check passed; 1: a check failed; 77: the accessibility stack
+# cannot run on this machine (the reason is printed); 125: no X server.
+set -uo pipefail
+
+self=${BASH_SOURCE[0]}
+[[ $self == */* ]] || self=./$self
+here=$(cd "${self%/*}" && pwd)
+# Debian's python3, not whatever python3 comes first: the Atspi bindings are
+# Debian packages.
+python=/usr/bin/python3
+
+skip() {
+    echo "atspi-check: SKIP: $1"
+    exit 77
+}
+
+findLauncher() {
+    local p
+    for p in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+        [ -x "$p" ] && { echo "$p"; return 0; }
+    done
+    return 1
+}
+
+if [ "${1:-}" != --inside ]; then
+    if [ $# -ne 1 ]; then
+        echo "usage: atspi-check.sh PROGRAM" >&2
+        exit 2
+    fi
+    [ -x "$1" ] || { echo "atspi-check: $1 is not an executable" >&2; exit 2; }
+    command -v dbus-run-session >/dev/null || skip "dbus-run-session is not installed (Debian: dbus-bin)"
+    command -v dbus-send >/dev/null || skip "dbus-send is not installed (Debian: dbus-bin)"
+    launcher=$(findLauncher) || skip "at-spi-bus-launcher is not installed (Debian: at-spi2-core)"
+    "$python" -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' \
+        2>/dev/null || skip "$python cannot import Atspi (Debian: python3-gi, gir1.2-atspi-2.0)"
+    exec "$here/run-x11.sh" -- dbus-run-session -- "$here/atspi-check.sh" --inside "$launcher" "$1"
+fi
+
+# Inside: DISPLAY and DBUS_SESSION_BUS_ADDRESS are this run's own.
+launcher=$2
+program=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/atspi-check.XXXXXX") || exit 1
+launcher_pid=
+program_pid=
+
+stopPid() {
+    local pid=$1 i
+    [ -n "$pid" ] || return 0
+    kill -TERM "$pid" 2>/dev/null || return 0
+    for i in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+}
+cleanup() {
+    stopPid "$program_pid"
+    stopPid "$launcher_pid"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+
+showLog() {
+    [ -s "$work/$1.log" ] && sed "s|^|atspi-check: $1: |" "$work/$1.log"
+}
+
+# The launcher puts its bus socket under XDG_RUNTIME_DIR: a private one keeps
+# runs side by side from meeting.
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR=$work/run
+# Nothing forces Qt's bridge on or off; only the bus's own switch counts.
+unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY NO_AT_BRIDGE
+
+"$launcher" --launch-immediately --a11y=1 >"$work/launcher.log" 2>&1 &
+launcher_pid=$!
+
+# Asking org.a11y.Bus before it is owned would have the session bus start a
+# second launcher, without --a11y=1: wait for this one to own the name.
+owned=
+for _ in $(seq 200); do
+    owned=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus \
+        /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null)
+    [[ $owned == *true* ]] && break
+    kill -0 "$launcher_pid" 2>/dev/null || break
+    sleep 0.05
+done
+address=
+[[ $owned == *true* ]] && address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus \
+    /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null | tr -d ' ')
+if [ -z "$address" ]; then
+    showLog launcher
+    skip "at-spi-bus-launcher did not bring up the accessibility bus within 10 s"
+fi
+
+# The registry is what screen readers ask; it starts on first use.
+registry=
+for _ in $(seq 200); do
+    registry=$(dbus-send --bus="$address" --print-reply=literal --dest=org.a11y.atspi.Registry \
+        /org/a11y/atspi/accessible/root org.freedesktop.DBus.Properties.Get \
+        string:org.a11y.atspi.Accessible string:ChildCount 2>/dev/null)
+    [ -n "$registry" ] && break
+    sleep 0.05
+done
+if [ -z "$registry" ]; then
+    showLog launcher
+    skip "the AT-SPI registry (at-spi2-registryd) did not answer within 10 s"
+fi
+echo "atspi-check: accessibility bus at ${address%%,*}"
+
+"$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+
+"$python" "$here/atspi_tree.py" --pid "$program_pid"
+rc=$?
+if ! kill -0 "$program_pid" 2>/dev/null; then
+    echo "atspi-check: FAIL: the program exited during the check"
+    rc=1
+fi
+if [ "$rc" -ne 0 ]; then
+    showLog program
+    showLog launcher
+    rc=1
+fi
+exit "$rc"

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# sanitizers.sh SOURCE_DIR BUILD_DIR [cmake -D options]
+#
+# Configures, builds and tests a second tree with AddressSanitizer (leak
+# checks included) and UndefinedBehaviorSanitizer; see cmake/Sanitizers.cmake.
+# Its built-in roster is tests/fixtures/asan-roster.csv, the first 40 records
+# of the sample: sealed at full strength in well under a second, where the
+# 1277 of the sample take over a minute on two cores. Every test runs except
+# test_build_values, which compiles nothing and only repeats the normal
+# build's configure checks.
+set -euo pipefail
+[ $# -ge 2 ] || { echo "usage: sanitizers.sh SOURCE_DIR BUILD_DIR [cmake -D options]" >&2; exit 2; }
+src=$(cd "$1" && pwd)
+build=$2
+shift 2
+
+gen=()
+[ -f "$build/CMakeCache.txt" ] || gen=(-G Ninja)
+# CMAKE_PROJECT_INCLUDE brings in the option even where the top-level
+# CMakeLists.txt does not include it; its include guard keeps it single.
+cmake -S "$src" -B "$build" "${gen[@]}" \
+    -DCMAKE_PROJECT_INCLUDE="$src/cmake/Sanitizers.cmake" \
+    -DSCORE_QUERY_SANITIZE=address,undefined \
+    -DSCORE_QUERY_ROSTER="$src/tests/fixtures/asan-roster.csv" \
+    "$@" >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
+
+# Options given by the caller come last and so win.
+export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$src/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)" \
+    -E '^test_build_values$'
