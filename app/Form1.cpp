@@ -33,7 +33,13 @@ const QString kHeading =
 const QString kOutOfMemory =
     QStringLiteral("查询未能完成：计算机可用内存不足，请关闭其他程序后重试。");
 
-const QString kOk = QStringLiteral("确定");
+// "确定", without the icon some styles put on standard buttons.
+void plainOkButton(QMessageBox &box)
+{
+    QAbstractButton *ok = box.button(QMessageBox::Ok);
+    ok->setText(QStringLiteral("确定"));
+    ok->setIcon(QIcon());
+}
 
 constexpr QColor kRed(255, 0, 0);
 
@@ -215,7 +221,7 @@ void Form1::Command3_Click()
         QMessageBox box(QMessageBox::NoIcon, m_texts.appTitle, kNotFoundPrompt, QMessageBox::Ok,
                         this);
         box.setObjectName(QStringLiteral("NotFoundBox"));
-        box.button(QMessageBox::Ok)->setText(kOk);
+        plainOkButton(box);
         box.setWindowModality(Qt::ApplicationModal);
         windowsystem::setFixedWindowHints(&box);
         box.exec();
@@ -228,7 +234,7 @@ void Form1::Command3_Click()
         QMessageBox box(QMessageBox::NoIcon, m_texts.appTitle, kOutOfMemory, QMessageBox::Ok,
                         this);
         box.setObjectName(QStringLiteral("LookupFailedBox"));
-        box.button(QMessageBox::Ok)->setText(kOk);
+        plainOkButton(box);
         box.setWindowModality(Qt::ApplicationModal);
         windowsystem::setFixedWindowHints(&box);
         box.exec();
