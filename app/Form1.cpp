@@ -7,6 +7,8 @@
 #include "WindowSystem.h"
 #include "WindowTwips.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
@@ -43,6 +45,15 @@ void plainOkButton(QMessageBox &box)
 
 constexpr QColor kRed(255, 0, 0);
 
+// Both windows are plain QWidgets, which Qt reports to screen readers as
+// fillers; they are the program's windows and should read as such.
+QAccessibleInterface *windowAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("app::Form1") || className == QLatin1String("app::Form2"))
+        return new QAccessibleWidget(qobject_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 Form1::Form1(const roster::SealedRoster &roster, const BuildTexts &texts, QWidget *parent)
@@ -56,6 +67,8 @@ Form1::Form1(const roster::SealedRoster &roster, const BuildTexts &texts, QWidge
     , shenfenzhenghao(roster.recordCount)
     , chengji(roster.recordCount)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(windowAccessible), true);
+    Q_UNUSED(factoryInstalled);
     createControls();
     Load();
     // Only now: no tick may come before Load has run to its end.

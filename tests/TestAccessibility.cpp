@@ -98,6 +98,7 @@ void TestAccessibility::headingAndInstructionsAreReadable()
     QVERIFY(panel);
     QAccessibleInterface *window = QAccessible::queryAccessibleInterface(panel);
     QCOMPARE(window->text(QAccessible::Name), QStringLiteral("软件使用说明"));
+    QCOMPARE(window->role(), QAccessible::Window);
     QAccessibleInterface *text =
         QAccessible::queryAccessibleInterface(panel->findChild<QLabel *>(QStringLiteral("Label1")));
     QVERIFY(text);
@@ -109,6 +110,7 @@ void TestAccessibility::treeHoldsTheControls()
     QAccessibleInterface *root = QAccessible::queryAccessibleInterface(m_form.get());
     QVERIFY(root);
     QCOMPARE(root->text(QAccessible::Name), m_form->windowTitle());
+    QCOMPARE(root->role(), QAccessible::Window);
     QStringList names;
     for (int i = 0; i < root->childCount(); ++i)
         if (root->child(i)->state().invisible == 0)

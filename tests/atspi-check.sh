@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # atspi-check.sh PROGRAM
 #
-# Starts PROGRAM on its own X display (run-x11.sh), session bus
-# (dbus-run-session) and AT-SPI accessibility bus, then has atspi_tree.py
-# look at it from outside, as a screen reader would.
+# Starts PROGRAM on its own X display (run-x11.sh), session bus and AT-SPI
+# accessibility bus, then has atspi_tree.py look at it from outside, as a
+# screen reader would.
 #
 # Accessibility is switched on the way a desktop does it (the bus launcher's
 # --a11y=1), not by forcing Qt: the check covers Qt noticing it by itself.
@@ -37,26 +37,36 @@ if [ "${1:-}" != --inside ]; then
         exit 2
     fi
     [ -x "$1" ] || { echo "atspi-check: $1 is not an executable" >&2; exit 2; }
-    command -v dbus-run-session >/dev/null || skip "dbus-run-session is not installed (Debian: dbus-bin)"
+    command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed (Debian: dbus-daemon)"
     command -v dbus-send >/dev/null || skip "dbus-send is not installed (Debian: dbus-bin)"
     launcher=$(findLauncher) || skip "at-spi-bus-launcher is not installed (Debian: at-spi2-core)"
     "$python" -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' \
         2>/dev/null || skip "$python cannot import Atspi (Debian: python3-gi, gir1.2-atspi-2.0)"
-    exec "$here/run-x11.sh" -- dbus-run-session -- "$here/atspi-check.sh" --inside "$launcher" "$1"
+    exec "$here/run-x11.sh" -- "$here/atspi-check.sh" --inside "$launcher" "$1"
 fi
 
-# Inside: DISPLAY and DBUS_SESSION_BUS_ADDRESS are this run's own.
+# Inside, on this run's own DISPLAY.
 launcher=$2
 program=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/atspi-check.XXXXXX") || exit 1
+bus_pid=
 launcher_pid=
 program_pid=
+check_pid=
+
+# Everything started here goes down with this script, even one killed
+# outright: a bus left behind would live on forever. (dbus-run-session leaves
+# its bus and command running when it is killed, hence a bus of our own.)
+deathsig=()
+if setpriv --help 2>/dev/null | grep -q -- --pdeathsig; then
+    deathsig=(setpriv --pdeathsig TERM --)
+fi
 
 stopPid() {
-    local pid=$1 i
+    local pid=$1
     [ -n "$pid" ] || return 0
     kill -TERM "$pid" 2>/dev/null || return 0
-    for i in $(seq 50); do
+    for _ in $(seq 50); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.05
     done
@@ -64,8 +74,10 @@ stopPid() {
     wait "$pid" 2>/dev/null
 }
 cleanup() {
+    stopPid "$check_pid"
     stopPid "$program_pid"
     stopPid "$launcher_pid"
+    stopPid "$bus_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -83,32 +95,53 @@ export XDG_RUNTIME_DIR=$work/run
 # Nothing forces Qt's bridge on or off; only the bus's own switch counts.
 unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY NO_AT_BRIDGE
 
-"$launcher" --launch-immediately --a11y=1 >"$work/launcher.log" 2>&1 &
+"${deathsig[@]}" dbus-daemon --session --nofork --print-address=3 \
+    3>"$work/session-address" >"$work/session.log" 2>&1 &
+bus_pid=$!
+for _ in $(seq 200); do
+    [ -s "$work/session-address" ] && break
+    kill -0 "$bus_pid" 2>/dev/null || break
+    sleep 0.05
+done
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/session-address")
+if [ -z "$DBUS_SESSION_BUS_ADDRESS" ]; then
+    showLog session
+    skip "dbus-daemon did not start a session bus within 10 s"
+fi
+export DBUS_SESSION_BUS_ADDRESS
+
+"${deathsig[@]}" "$launcher" --launch-immediately --a11y=1 >"$work/launcher.log" 2>&1 &
 launcher_pid=$!
 
 # Asking org.a11y.Bus before it is owned would have the session bus start a
 # second launcher, without --a11y=1: wait for this one to own the name.
 owned=
 for _ in $(seq 200); do
-    owned=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus \
-        /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null)
+    owned=$(dbus-send --session --reply-timeout=5000 --print-reply=literal \
+        --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null)
     [[ $owned == *true* ]] && break
     kill -0 "$launcher_pid" 2>/dev/null || break
     sleep 0.05
 done
 address=
-[[ $owned == *true* ]] && address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus \
-    /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null | tr -d ' ')
+if [[ $owned == *true* ]]; then
+    address=$(dbus-send --session --reply-timeout=5000 --print-reply=literal \
+        --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null | tr -d ' ')
+fi
 if [ -z "$address" ]; then
     showLog launcher
+    kill -0 "$launcher_pid" 2>/dev/null \
+        || skip "at-spi-bus-launcher exited without an accessibility bus"
     skip "at-spi-bus-launcher did not bring up the accessibility bus within 10 s"
 fi
 
 # The registry is what screen readers ask; it starts on first use.
 registry=
 for _ in $(seq 200); do
-    registry=$(dbus-send --bus="$address" --print-reply=literal --dest=org.a11y.atspi.Registry \
-        /org/a11y/atspi/accessible/root org.freedesktop.DBus.Properties.Get \
+    registry=$(dbus-send --bus="$address" --reply-timeout=5000 --print-reply=literal \
+        --dest=org.a11y.atspi.Registry /org/a11y/atspi/accessible/root \
+        org.freedesktop.DBus.Properties.Get \
         string:org.a11y.atspi.Accessible string:ChildCount 2>/dev/null)
     [ -n "$registry" ] && break
     sleep 0.05
@@ -119,11 +152,16 @@ if [ -z "$registry" ]; then
 fi
 echo "atspi-check: accessibility bus at ${address%%,*}"
 
-"$program" >"$work/program.log" 2>&1 &
+"${deathsig[@]}" "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 
-"$python" "$here/atspi_tree.py" --pid "$program_pid"
+# setpriv execs, so the pid is the program's own, as the checker needs.
+# In the background so that a signal to this script is handled at once.
+"${deathsig[@]}" "$python" "$here/atspi_tree.py" --pid "$program_pid" &
+check_pid=$!
+wait "$check_pid"
 rc=$?
+check_pid=
 if ! kill -0 "$program_pid" 2>/dev/null; then
     echo "atspi-check: FAIL: the program exited during the check"
     rc=1

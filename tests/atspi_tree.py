@@ -3,12 +3,13 @@
 
 Looks at a running score-query from outside, through the AT-SPI registry, the
 way a screen reader does: finds the program and its window, walks the tree,
-drives it through Action and EditableText, and prints one PASS or FAIL line a
+drives it through Action and EditableText, and prints one PASS or FAIL line per
 check and a closing 'N passed, M failed' line. Exit 0 only if nothing failed.
 """
 import argparse
 import sys
 import time
+import traceback
 import warnings
 
 import gi
@@ -152,7 +153,13 @@ def main():
         return finish()
     print("INFO: main window role: " + frame.get_role_name())
 
-    nodes = walk(fresh(frame))
+    # The window may be mapped a moment before its controls say so.
+    def controls_up():
+        tree = walk(fresh(frame))
+        first = find(tree, "身份证号", ENTRY_ROLES)
+        return tree if first and showing(first) else None
+
+    nodes = poll(controls_up, args.wait) or walk(fresh(frame))
     print("INFO: tree of the main window:")
     for depth, a in nodes:
         print("INFO:   " + "  " * depth + describe(a))
@@ -229,7 +236,9 @@ def finish():
 if __name__ == "__main__":
     try:
         sys.exit(main())
-    except GLib.Error as e:
-        # The program stopped answering: a failure, still with its count.
-        check(False, "the accessibility calls completed", str(e))
+    except Exception as e:  # noqa: BLE001
+        # Say where it broke (a program that stopped answering, mostly) and
+        # still give the count.
+        traceback.print_exc()
+        check(False, "the check ran to its end", repr(e))
         sys.exit(finish())
