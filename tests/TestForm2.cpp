@@ -13,15 +13,6 @@ using namespace testsupport;
 
 namespace {
 
-QList<app::Form2 *> livePanels()
-{
-    QList<app::Form2 *> panels;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *p = qobject_cast<app::Form2 *>(w); p && !p->isClosed())
-            panels << p;
-    return panels;
-}
-
 app::Form2 *panel()
 {
     const QList<app::Form2 *> p = livePanels();

@@ -30,15 +30,6 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
-QList<app::Form2 *> livePanels()
-{
-    QList<app::Form2 *> panels;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *p = qobject_cast<app::Form2 *>(w); p && !p->isClosed())
-            panels << p;
-    return panels;
-}
-
 QString mutated(QString s, QRandomGenerator &rng)
 {
     if (s.isEmpty())

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Form1.h"
+#include "Form2.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -44,6 +45,16 @@ inline QLineEdit *text1(QWidget *form, int i)
 inline QPushButton *command(QWidget *form, int i)
 {
     return control<QPushButton>(form, QStringLiteral("Command%1").arg(i));
+}
+
+// Every instructions panel that exists and has not been closed.
+inline QList<app::Form2 *> livePanels()
+{
+    QList<app::Form2 *> panels;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<app::Form2 *>(w); p && !p->isClosed())
+            panels << p;
+    return panels;
 }
 
 // Types text as key events; characters QTest::keyClicks cannot map (CJK,
