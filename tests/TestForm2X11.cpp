@@ -235,6 +235,8 @@ private:
     void showPanel();
     std::optional<QRect> mainFrame();
     bool dockedNow();
+    bool movedAndDocked(const std::optional<QRect> &frameBefore);
+    QByteArray dockingReport();
 
     std::unique_ptr<XConnection> m_x;
     std::unique_ptr<app::Form1> m_form;
@@ -284,6 +286,19 @@ bool TestForm2X11::dockedNow()
     const auto frame = m_x->rect(m_frame);
     const auto placed = m_x->rect(panel()->winId());
     return frame && placed && placed->topLeft() == dockedBeside(*frame).topLeft();
+}
+
+bool TestForm2X11::movedAndDocked(const std::optional<QRect> &frameBefore)
+{
+    return m_x->rect(m_frame) != frameBefore && dockedNow();
+}
+
+QByteArray TestForm2X11::dockingReport()
+{
+    return "main frame at " + describe(m_x->rect(m_frame)) +
+           " (Qt: " + describe(m_form->frameGeometry()) + "), panel at " +
+           describe(m_x->rect(panel()->winId())) + " (Qt: " + describe(panel()->frameGeometry()) +
+           ")";
 }
 
 void TestForm2X11::showPanel()
@@ -358,13 +373,13 @@ void TestForm2X11::followsWindowManagerMoves()
     QFETCH(QPoint, to);
     showPanel();
     const quint64 id = panel()->winId();
-    QTRY_VERIFY(dockedNow());
+    QTRY_VERIFY2(dockedNow(), dockingReport());
     const QRect before = *xRect(id);
-    const QRect frameBefore = *mainFrame();
+    const auto frameBefore = m_x->rect(m_frame);
 
     QVERIFY(moveByWindowManager(byFrame ? m_frame : m_form->winId(), to));
     // The frame moves first, then the panel at the next tick.
-    QTRY_VERIFY_WITH_TIMEOUT(m_x->rect(m_frame) != frameBefore && dockedNow(), kFollowMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(movedAndDocked(frameBefore), dockingReport(), kFollowMs);
 
     const auto frame = mainFrame();
     QVERIFY(frame.has_value());
@@ -384,7 +399,7 @@ void TestForm2X11::idleTicksLeaveItAlone()
 {
     showPanel();
     const quint64 id = panel()->winId();
-    QTRY_VERIFY(dockedNow());
+    QTRY_VERIFY2(dockedNow(), dockingReport());
     m_x->watch(id);
     QTest::qWait(300);
     m_x->takeEvents();
@@ -398,8 +413,9 @@ void TestForm2X11::idleTicksLeaveItAlone()
     QVERIFY2(idle.isEmpty(), qPrintable(QStringLiteral("event types ") + types.join(' ')));
 
     // The same watch does see the panel being moved.
-    QVERIFY(moveByWindowManager(m_frame, mainFrame()->topLeft() + QPoint(25, 15)));
-    QTRY_VERIFY(dockedNow());
+    const auto frameBefore = m_x->rect(m_frame);
+    QVERIFY(moveByWindowManager(m_frame, frameBefore->topLeft() + QPoint(25, 15)));
+    QTRY_VERIFY2(movedAndDocked(frameBefore), dockingReport());
     QVERIFY(m_x->takeEvents().contains(XCB_CONFIGURE_NOTIFY));
 }
 
@@ -424,8 +440,9 @@ void TestForm2X11::windowRaisedOverItStaysAbove()
     QTest::qWait(500);
     QVERIFY(otherAbove());
     // Nor when ticks do move it.
-    QVERIFY(moveByWindowManager(m_frame, mainFrame()->topLeft() + QPoint(-30, 20)));
-    QTRY_VERIFY(dockedNow());
+    const auto frameBefore = m_x->rect(m_frame);
+    QVERIFY(moveByWindowManager(m_frame, frameBefore->topLeft() + QPoint(-30, 20)));
+    QTRY_VERIFY2(movedAndDocked(frameBefore), dockingReport());
     QTest::qWait(300);
     QVERIFY(otherAbove());
 }
@@ -433,7 +450,7 @@ void TestForm2X11::windowRaisedOverItStaysAbove()
 void TestForm2X11::screenshotBesideTheWindow()
 {
     showPanel();
-    QTRY_VERIFY(dockedNow());
+    QTRY_VERIFY2(dockedNow(), dockingReport());
     QTest::qWait(300); // both painted
     const QImage shot = grabScreen();
     QVERIFY(!shot.isNull());

@@ -410,7 +410,8 @@ void TestWindowSystemX11::mappedWindowMovesByItsFrame()
         QTRY_COMPARE(w->frameGeometry().topLeft(), target);
         QTRY_VERIFY2(xFrameRect(w->winId()) == QRect(target, outerSize),
                      "the X server has the frame at " + describe(xFrameRect(w->winId())));
-        QCOMPARE(windowsystem::outerGeometry(w.get()), QRect(target, outerSize));
+        // A late report of the previous move may still be on its way.
+        QTRY_COMPARE(windowsystem::outerGeometry(w.get()), QRect(target, outerSize));
     }
 }
 
@@ -520,7 +521,10 @@ void TestWindowSystemX11::panelSkipsTaskbarBeforeMapping()
              qPrintable(states->join(' ')));
     QVERIFY2(!states->contains(QStringLiteral("_NET_WM_STATE_ABOVE")),
              qPrintable(states->join(' ')));
-    QVERIFY(!propertyItems(panel->winId(), "WM_TRANSIENT_FOR").has_value());
+    // xprop prints a set WM_TRANSIENT_FOR without '=', so ask for its absence.
+    const QString transient = runTool(QStringLiteral("xprop"),
+                                      {"-id", hexId(panel->winId()), "WM_TRANSIENT_FOR"});
+    QVERIFY2(transient.contains(QStringLiteral("not found")), qPrintable(transient));
 
     const auto mainStates = propertyItems(main->winId(), "_NET_WM_STATE").value_or(QStringList());
     QVERIFY(!mainStates.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
