@@ -4,10 +4,11 @@
 # Configures, builds and tests a second tree with AddressSanitizer (leak
 # checks included) and UndefinedBehaviorSanitizer; see cmake/Sanitizers.cmake.
 # Its built-in roster is tests/fixtures/asan-roster.csv, the first 40 records
-# of the sample: sealed at full strength in well under a second, where the
-# 1277 of the sample take over a minute on two cores. Every test runs except
-# test_build_values, which compiles nothing and only repeats the normal
-# build's configure checks.
+# of the sample: sealed at full strength in 3 s on two cores, where the 1277
+# of the sample take a minute and a half. Every test runs except those that
+# check the build rather than this tree's code, and run in the normal build:
+# test_build_values (configure checks), test_package (CPack, lintian) and
+# test_deploy_guide (two uninstrumented builds of a scratch copy).
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: sanitizers.sh SOURCE_DIR BUILD_DIR [cmake -D options]" >&2; exit 2; }
 src=$(cd "$1" && pwd)
@@ -26,8 +27,9 @@ cmake -S "$src" -B "$build" "${gen[@]}" \
 cmake --build "$build" --parallel "$(nproc)"
 
 # Options given by the caller come last and so win.
-export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+asan=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
+export ASAN_OPTIONS="$asan${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$src/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)" \
-    -E '^test_build_values$'
+    -E '^(test_build_values|test_package|test_deploy_guide)$'
