@@ -72,13 +72,15 @@ private:
     qsizetype m_pos = 0;
 };
 
+// Counted as CodePoints steps, so an unpaired low surrogate is a character
+// here too and maskMiddle cannot leave it out of the masked middle.
 int length(QStringView text)
 {
     int n = 0;
-    for (const QChar c : text) {
-        if (!c.isLowSurrogate())
-            ++n;
-    }
+    CodePoints it(text);
+    char32_t c = 0;
+    while (it.next(&c))
+        ++n;
     return n;
 }
 
@@ -90,9 +92,15 @@ char32_t lastCodePoint(QStringView text)
     return text[n - 1].unicode();
 }
 
+// Not QString::fromUcs4: its UTF-32 decoder drops U+FEFF as a byte order
+// mark, and a masked value would lose a character.
 QString fromCodePoint(char32_t c)
 {
-    return QString::fromUcs4(&c, 1);
+    if (QChar::requiresSurrogates(c)) {
+        const QChar pair[2] = {QChar(QChar::highSurrogate(c)), QChar(QChar::lowSurrogate(c))};
+        return QString(pair, 2);
+    }
+    return QString(QChar(char16_t(c)));
 }
 
 QString codeText(char32_t c)

@@ -27,12 +27,10 @@ void TestIntakeRegressions::masksEveryCharacter_data()
     QTest::newRow("feff kept, short")
         << QStringLiteral("1\uFEFF2345") << QStringLiteral("1\uFEFF***5");
     QTest::newRow("feff kept, full length")
-        << QStringLiteral("\uFEFF") + digits
-        << QStringLiteral("\uFEFF34010********7123");
+        << QStringLiteral("\uFEFF") + digits << QStringLiteral("\uFEFF34010********7123");
     // An unpaired low surrogate was not counted, so it fell outside the
-    // hidden part and was shown.
-    QTest::newRow("lone low surrogate")
-        << QString(QChar(char16_t(0xDC00))) << QStringLiteral("*");
+    // masked middle and was shown.
+    QTest::newRow("lone low surrogate") << QString(QChar(char16_t(0xDC00))) << QStringLiteral("*");
     QTest::newRow("lone low surrogate, full length")
         << QString(QChar(char16_t(0xDC00))) + digits
         << QString(QChar(char16_t(0xDC00))) + QStringLiteral("34010********7123");

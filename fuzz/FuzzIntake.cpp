@@ -1,0 +1,477 @@
+// libFuzzer target: arbitrary bytes through the roster intake (decoding, CSV
+// splitting, every check) in strict, non-strict and duplicate-pair mode, and
+// through the formatting and masking of what comes out. Besides what the
+// sanitizers catch, it checks what must hold for any file; a violation says
+// what broke and aborts, so libFuzzer keeps the input.
+#include "CsvReader.h"
+#include "RosterIntake.h"
+#include "SealedRoster.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using namespace roster;
+
+namespace {
+
+[[noreturn]] void violated(int line, const char *what, const QString &detail)
+{
+    std::fprintf(stderr, "FuzzIntake.cpp:%d: invariant violated: %s\n", line, what);
+    if (!detail.isEmpty())
+        std::fprintf(stderr, "  %s\n", detail.toUtf8().constData());
+    std::abort();
+}
+
+#define CHECK_DETAIL(cond, detail)                                                                 \
+    do {                                                                                           \
+        if (!(cond))                                                                               \
+            violated(__LINE__, #cond, (detail));                                                   \
+    } while (false)
+#define CHECK(cond) CHECK_DETAIL(cond, QString())
+
+const QByteArray kBom("\xEF\xBB\xBF");
+const QString kFileName = QStringLiteral("名单.csv");
+
+// Characters as the intake counts them: a high surrogate followed by a low
+// one is one character; any other unit, paired or not, is one too.
+std::vector<char32_t> codePoints(QStringView s)
+{
+    std::vector<char32_t> out;
+    out.reserve(size_t(s.size()));
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar u = s[i];
+        if (u.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            out.push_back(QChar::surrogateToUcs4(u, s[i + 1]));
+            ++i;
+        } else {
+            out.push_back(u.unicode());
+        }
+    }
+    return out;
+}
+
+bool wellFormed(QStringView s)
+{
+    const std::vector<char32_t> cps = codePoints(s);
+    return std::none_of(cps.begin(), cps.end(),
+                        [](char32_t c) { return c >= 0xD800 && c < 0xE000; });
+}
+
+// Line breaks as the reader takes them: CRLF, LF or a lone CR.
+template <typename Text> int lineBreaks(const Text &text, qsizetype end)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            ++n;
+    }
+    return n;
+}
+
+// Prefixing an ASCII letter keeps validity and stops Qt from eating a BOM.
+bool validUtf8(QByteArrayView bytes)
+{
+    const QByteArray probe = 'a' + bytes.toByteArray();
+    return QString::fromUtf8(probe).toUtf8() == probe;
+}
+
+bool isAsciiDigits(QStringView s)
+{
+    return !s.isEmpty() &&
+           std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// 17 digits and a digit, X or x: a number that must never reach a log whole.
+bool isIdShaped(QStringView v)
+{
+    return v.size() == 18 && isAsciiDigits(v.first(17)) &&
+           (isAsciiDigits(v.sliced(17)) || v[17] == u'X' || v[17] == u'x');
+}
+
+// ISO 7064 MOD 11-2, written from the weights 2^k mod 11 rather than a table.
+QChar checkCharacterOf(QStringView first17)
+{
+    int sum = 0;
+    for (int i = 0; i < 17; ++i)
+        sum += (first17[i].unicode() - u'0') * ((1 << (17 - i)) % 11);
+    const int value = (12 - sum % 11) % 11;
+    return value == 10 ? QChar(u'X') : QChar(char16_t(u'0' + value));
+}
+
+int countOf(QStringView s, QChar c)
+{
+    return int(std::count(s.begin(), s.end(), c));
+}
+
+// Masking keeps the length in characters, only ever replaces characters by
+// '*', hides at least one, and for real-length numbers keeps 6 + 4.
+void checkMask(const QString &value)
+{
+    const QString masked = maskIdCard(value);
+    const std::vector<char32_t> in = codePoints(value);
+    const std::vector<char32_t> out = codePoints(masked);
+    CHECK_DETAIL(out.size() == in.size(), masked);
+    bool hidden = false;
+    for (size_t i = 0; i < in.size(); ++i) {
+        CHECK(out[i] == in[i] || out[i] == '*');
+        hidden = hidden || out[i] == '*';
+    }
+    CHECK_DETAIL(in.empty() || hidden, masked);
+    if (in.size() >= 15) {
+        for (size_t i = 0; i < in.size(); ++i) {
+            const bool kept = i < 6 || i >= in.size() - 4;
+            CHECK(out[i] == (kept ? in[i] : U'*'));
+        }
+    }
+}
+
+csv::DecodedText checkDecoding(const QByteArray &bytes)
+{
+    int multi = -1;
+    const qsizetype bad = csv::firstInvalidUtf8(bytes, &multi);
+    CHECK((bad < 0) == validUtf8(bytes));
+    CHECK(bad < bytes.size());
+    if (bad >= 0) {
+        CHECK(validUtf8(bytes.first(bad)));
+        CHECK(!validUtf8(bytes.first(std::min(bad + 4, bytes.size()))));
+        const QString before = QString::fromUtf8(QByteArray('a' + bytes.first(bad)));
+        const std::vector<char32_t> cps = codePoints(before);
+        CHECK(multi == std::count_if(cps.begin(), cps.end(), [](char32_t c) { return c >= 0x80; }));
+    }
+
+    const bool bom = bytes.startsWith(kBom);
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    const csv::DecodedText d = csv::decodeText(bytes);
+    if (d.ok()) {
+        CHECK(!utf16);
+        CHECK(wellFormed(d.text));
+        CHECK((d.encoding == QStringLiteral("UTF-8 (BOM)")) == bom);
+        CHECK(d.utf8Note.isEmpty() || d.encoding == QStringLiteral("GB18030"));
+        if (bom) {
+            // Qt drops a second BOM right after the first; either way no
+            // other character may change.
+            const QByteArray body = bytes.sliced(3);
+            const QByteArray back = d.text.toUtf8();
+            CHECK(back == body || (body.startsWith(kBom) && back == body.sliced(3)));
+        } else if (d.encoding == QStringLiteral("UTF-8")) {
+            CHECK(bad < 0);
+            CHECK(d.text.toUtf8() == bytes);
+        } else {
+            CHECK_DETAIL(d.encoding == QStringLiteral("GB18030"), d.encoding);
+            CHECK(bad >= 0);
+            CHECK(d.text.size() <= bytes.size());
+            // These bytes never stand inside a GB18030 multi-byte sequence,
+            // so decoding must keep every one of them.
+            for (const char c : {'\n', '\r', '"', ','})
+                CHECK(countOf(d.text, QLatin1Char(c)) == int(bytes.count(c)));
+        }
+    } else {
+        CHECK(d.encoding.isEmpty() && d.text.isEmpty());
+        CHECK(!d.error.message.isEmpty());
+        CHECK(d.error.byteOffset >= 0 && d.error.byteOffset < bytes.size());
+        CHECK(d.error.line == 1 + lineBreaks(bytes, d.error.byteOffset));
+        CHECK(d.error.column >= 0 && d.error.column <= d.error.byteOffset + 1);
+        if (utf16)
+            CHECK(d.error.byteOffset == 0 && d.error.line == 1 && d.error.column == 1);
+        else if (!bom)
+            CHECK(bad >= 0);
+    }
+    return d;
+}
+
+QString quoted(const QString &text)
+{
+    QString out = text;
+    out.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + out + u'"';
+}
+
+// Cells come in reading order with sane places, unquoted cells hold no
+// syntax, and writing the rows back fully quoted reads back the same.
+void checkCsv(const QString &text)
+{
+    csv::CsvReader reader(text);
+    std::vector<csv::Cell> cells;
+    std::vector<QStringList> rows;
+    const int lastLine = 1 + lineBreaks(text, text.size());
+    std::pair<int, int> last{0, 0};
+    while (reader.readRow(cells)) {
+        CHECK(!cells.empty());
+        QStringList row;
+        for (const csv::Cell &c : cells) {
+            CHECK(c.line >= 1 && c.line <= lastLine && c.column >= 1);
+            CHECK(c.column <= text.size() + 1);
+            CHECK(std::pair(c.line, c.column) > last);
+            last = {c.line, c.column};
+            if (!c.quoted) {
+                for (const QChar ch : {u'"', u',', u'\r', u'\n'})
+                    CHECK(!c.text.contains(ch));
+            }
+            row << c.text;
+        }
+        rows.push_back(row);
+    }
+    CHECK(!reader.readRow(cells) && cells.empty());
+    if (reader.failed()) {
+        const csv::CsvError &e = reader.error();
+        CHECK(e.line >= 1 && e.line <= lastLine && e.column >= 1 && !e.message.isEmpty());
+        return;
+    }
+
+    QString written;
+    for (const QStringList &row : rows) {
+        QStringList cellsOut;
+        for (const QString &cell : row)
+            cellsOut << quoted(cell);
+        written += cellsOut.join(u',') + u'\n';
+    }
+    csv::CsvReader again(written);
+    size_t n = 0;
+    while (again.readRow(cells)) {
+        CHECK(n < rows.size());
+        CHECK(cells.size() == size_t(rows[n].size()));
+        for (size_t i = 0; i < cells.size(); ++i)
+            CHECK(cells[i].quoted && cells[i].text == rows[n][qsizetype(i)]);
+        ++n;
+    }
+    CHECK(!again.failed() && n == rows.size());
+}
+
+bool isWhiteSpaceIn(QStringView s)
+{
+    const std::vector<char32_t> cps = codePoints(s);
+    return std::any_of(cps.begin(), cps.end(), csv::isWhiteSpace);
+}
+
+// What a roster without errors must look like: every record will be sealed.
+void checkAccepted(const IntakeResult &r, const IntakeOptions &options, const QString &text)
+{
+    static const QRegularExpression score(
+        QStringLiteral("^(0|缺考|[1-9][0-9]?(\\.[0-9]?[1-9])?)$"));
+    CHECK(!r.records.empty() && r.records.size() <= size_t(kMaxRecords));
+    QHash<QString, QString> ticketOfId;
+    QHash<QString, QString> idOfTicket;
+    int lastLine = 1;
+    for (const RosterRecord &rec : r.records) {
+        CHECK(rec.line > lastLine);
+        lastLine = rec.line;
+        const QString &id = rec.idCard;
+        CHECK_DETAIL(isIdShaped(id) && id[17] != u'x', id);
+        const QDate birth(id.sliced(6, 4).toInt(), id.sliced(10, 2).toInt(),
+                          id.sliced(12, 2).toInt());
+        CHECK(birth.isValid() && birth.year() >= 1900 && birth.year() <= 2024);
+        CHECK(id[17] == checkCharacterOf(QStringView(id).first(17)));
+        CHECK(text.contains(id));
+        for (const QString *v : {&rec.ticket, &rec.name, &rec.score})
+            CHECK(!v->isEmpty() && !isWhiteSpaceIn(*v));
+        if (options.strict) {
+            CHECK(rec.ticket.size() == 11 && isAsciiDigits(rec.ticket));
+            CHECK(text.contains(rec.ticket));
+            const std::vector<char32_t> name = codePoints(rec.name);
+            CHECK(name.size() >= 2 && name.size() <= 4);
+            for (const char32_t c : name)
+                CHECK(c >= 0x4E00 && c <= 0x9FFF);
+            CHECK_DETAIL(score.match(rec.score).hasMatch(), rec.score);
+        }
+        // One number, one candidate: otherwise the lookup could not tell
+        // tell two records from each other.
+        if (options.allowDuplicatePairs) {
+            CHECK(ticketOfId.value(id, rec.ticket) == rec.ticket);
+            CHECK(idOfTicket.value(rec.ticket, id) == id);
+        } else {
+            CHECK(!ticketOfId.contains(id) && !idOfTicket.contains(rec.ticket));
+        }
+        ticketOfId.insert(id, rec.ticket);
+        idOfTicket.insert(rec.ticket, id);
+    }
+}
+
+// No finding may show an ID-card number of a record whole. Numbers that also
+// stand in a cell printed as it is (a score) are left out: there the file
+// itself put them.
+void checkNoIdShown(const IntakeResult &r, const QStringList &formatted)
+{
+    if (r.records.size() >= size_t(kMaxRecords))
+        return; // later rows' cells are no longer listed
+    QStringList others;
+    for (const RosterRecord &rec : r.records)
+        others << rec.ticket << rec.name << rec.score;
+    for (const RosterRecord &rec : r.records) {
+        if (!isIdShaped(rec.idCard))
+            continue;
+        if (std::any_of(others.begin(), others.end(),
+                        [&](const QString &o) { return o.contains(rec.idCard); }))
+            continue;
+        for (const QString &line : formatted)
+            CHECK_DETAIL(!line.contains(rec.idCard), line);
+    }
+}
+
+QString expectedFormat(const Finding &f)
+{
+    QString where = kFileName;
+    if (f.line > 0)
+        where += u':' + QString::number(f.line);
+    if (f.line > 0 && f.column > 0)
+        where += u':' + QString::number(f.column);
+    const QString severity =
+        f.severity == Severity::Error ? QStringLiteral("错误") : QStringLiteral("警告");
+    return where + QStringLiteral(": ") + severity + QStringLiteral(": ") + f.message;
+}
+
+// `masks`: also mask every message and value. The other modes' messages and
+// records are compared with strict's, so once is enough.
+void checkResult(const QByteArray &bytes, const csv::DecodedText &decoded, const IntakeResult &r,
+                 const IntakeOptions &options, bool masks)
+{
+    const int lastLine = 1 + lineBreaks(bytes, bytes.size());
+    CHECK(r.findings.size() <= size_t(kMaxListedFindings));
+    CHECK(r.unlistedErrors >= 0 && r.unlistedWarnings >= 0);
+    if (r.unlistedErrors + r.unlistedWarnings > 0)
+        CHECK(r.findings.size() == size_t(kMaxListedFindings));
+
+    QStringList formatted;
+    int previousLine = 0;
+    for (const Finding &f : r.findings) {
+        CHECK(f.severity == Severity::Error || f.severity == Severity::Warning);
+        CHECK(f.line >= previousLine);
+        previousLine = f.line;
+        CHECK(f.line >= 0 && f.line <= lastLine);
+        CHECK(f.column >= 0 && f.column <= bytes.size() + 1);
+        CHECK(f.line > 0 || f.column == 0);
+        CHECK(!f.message.isEmpty());
+        const QString line = formatFinding(kFileName, f);
+        CHECK_DETAIL(line == expectedFormat(f), line);
+        if (masks)
+            checkMask(f.message);
+        formatted << line;
+    }
+
+    CHECK(r.encoding == decoded.encoding);
+    if (!decoded.ok()) {
+        CHECK(r.findings.size() == 1 && r.records.empty());
+        const Finding &f = r.findings.front();
+        CHECK(f.severity == Severity::Error && f.line == decoded.error.line &&
+              f.column == decoded.error.column && f.message == decoded.error.message);
+    }
+    for (const RosterRecord &rec : r.records) {
+        if (!masks)
+            break;
+        for (const QString *v : {&rec.idCard, &rec.ticket, &rec.name, &rec.score})
+            checkMask(*v);
+    }
+    checkNoIdShown(r, formatted);
+    if (!r.hasErrors())
+        checkAccepted(r, options, decoded.text);
+}
+
+bool sameRecords(const IntakeResult &a, const IntakeResult &b)
+{
+    return std::equal(a.records.begin(), a.records.end(), b.records.begin(), b.records.end(),
+                      [](const RosterRecord &x, const RosterRecord &y) {
+                          return x.idCard == y.idCard && x.ticket == y.ticket && x.name == y.name &&
+                                 x.score == y.score && x.line == y.line;
+                      });
+}
+
+QString keyOf(const Finding &f)
+{
+    return QStringLiteral("%1:%2:").arg(f.line).arg(f.column) + f.message;
+}
+
+// Non-strict only turns form findings into warnings, and may then also see
+// duplicates among those values; it never drops or rewords a finding.
+void compareLenient(const IntakeResult &strict, const IntakeResult &lenient)
+{
+    CHECK(strict.encoding == lenient.encoding);
+    CHECK(sameRecords(strict, lenient));
+    CHECK(lenient.errorCount() <= strict.errorCount());
+    CHECK(strict.findings.size() + size_t(strict.unlistedErrors + strict.unlistedWarnings) <=
+          lenient.findings.size() + size_t(lenient.unlistedErrors + lenient.unlistedWarnings));
+    if (!strict.hasErrors()) {
+        CHECK(lenient.findings.size() == strict.findings.size());
+        for (size_t i = 0; i < strict.findings.size(); ++i) {
+            CHECK(keyOf(strict.findings[i]) == keyOf(lenient.findings[i]));
+            CHECK(strict.findings[i].severity == lenient.findings[i].severity);
+        }
+    }
+    if (lenient.unlistedErrors + lenient.unlistedWarnings > 0)
+        return; // then not every finding is there to compare
+    QHash<QString, std::vector<Severity>> open;
+    for (const Finding &f : lenient.findings)
+        open[keyOf(f)].push_back(f.severity);
+    for (const Finding &f : strict.findings) {
+        auto it = open.find(keyOf(f));
+        CHECK_DETAIL(it != open.end() && !it->empty(), keyOf(f));
+        // Prefer the same severity, so an error is not matched to a warning
+        // that belongs to another finding with the same words.
+        auto same = std::find(it->begin(), it->end(), f.severity);
+        if (same == it->end()) {
+            CHECK_DETAIL(f.severity == Severity::Error, keyOf(f));
+            same = it->begin();
+        }
+        it->erase(same);
+    }
+}
+
+// Allowing duplicate pairs changes the severity of the pair findings and
+// nothing else.
+void compareDuplicatePairs(const IntakeResult &strict, const IntakeResult &pairs)
+{
+    static const QString pairPhrase = QStringLiteral("同一考生出现了两次");
+    CHECK(sameRecords(strict, pairs));
+    CHECK(strict.findings.size() == pairs.findings.size());
+    CHECK(strict.unlistedErrors + strict.unlistedWarnings ==
+          pairs.unlistedErrors + pairs.unlistedWarnings);
+    for (size_t i = 0; i < strict.findings.size(); ++i) {
+        const Finding &s = strict.findings[i];
+        const Finding &p = pairs.findings[i];
+        CHECK(keyOf(s) == keyOf(p));
+        if (s.message.contains(pairPhrase) && s.severity == Severity::Error)
+            CHECK(p.severity == Severity::Warning);
+        else
+            CHECK(s.severity == p.severity);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const csv::DecodedText decoded = checkDecoding(bytes);
+    if (decoded.ok())
+        checkCsv(decoded.text);
+
+    IntakeOptions strictOptions;
+    IntakeOptions lenientOptions;
+    lenientOptions.strict = false;
+    IntakeOptions pairOptions;
+    pairOptions.allowDuplicatePairs = true;
+    const IntakeResult strict = checkRoster(bytes, strictOptions);
+    const IntakeResult lenient = checkRoster(bytes, lenientOptions);
+    const IntakeResult pairs = checkRoster(bytes, pairOptions);
+    checkResult(bytes, decoded, strict, strictOptions, true);
+    checkResult(bytes, decoded, lenient, lenientOptions, false);
+    checkResult(bytes, decoded, pairs, pairOptions, false);
+    compareLenient(strict, lenient);
+    compareDuplicatePairs(strict, pairs);
+
+    // The same bytes as UTF-16, unpaired surrogates and all: maskIdCard
+    // takes any QString.
+    QString units(qsizetype(size / 2), Qt::Uninitialized);
+    std::memcpy(units.data(), data, (size / 2) * sizeof(char16_t));
+    checkMask(units);
+    return 0;
+}
