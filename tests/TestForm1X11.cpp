@@ -21,37 +21,11 @@ namespace {
 const QString kCaption = QStringLiteral("2024年霁县教育系统部分学校公开招聘教师笔试成绩查询软件");
 constexpr QSize kClientSize(606, 335);
 
-// Motif WM hints bits, as in the Motif toolkit's MwmUtil.h.
-enum : quint32 {
-    HintsFunctions = 1u << 0,
-    HintsDecorations = 1u << 1,
-    FuncAll = 1u << 0,
-    FuncResize = 1u << 1,
-    FuncMove = 1u << 2,
-    FuncMinimize = 1u << 3,
-    FuncMaximize = 1u << 4,
-    FuncClose = 1u << 5,
-    DecorAll = 1u << 0,
-    DecorBorder = 1u << 1,
-    DecorResizeHandle = 1u << 2,
-    DecorTitle = 1u << 3,
-    DecorMenu = 1u << 4,
-    DecorMinimize = 1u << 5,
-    DecorMaximize = 1u << 6,
-};
-
 // Openbox has taken the window in: framed, extents and actions written.
 bool managed(quint64 window)
 {
     return frameWindow(window).has_value() && xprop(window, "_NET_FRAME_EXTENTS") &&
            xprop(window, "_NET_WM_ALLOWED_ACTIONS");
-}
-
-// xprop answered, and the window has no such property.
-bool absent(quint64 window, const QString &name)
-{
-    const auto out = runTool(QStringLiteral("xprop"), {"-id", hexId(window), name});
-    return out && out->contains(QStringLiteral("not found"));
 }
 
 std::optional<QSize> programSize(const QString &hints, const QString &which)
@@ -221,11 +195,11 @@ void TestForm1X11::noMinimiseMaximiseOrResize()
 {
     const auto motif = xpropItems(wid(), "_MOTIF_WM_HINTS");
     QVERIFY(motif && motif->size() >= 3);
-    bool ok[3] = {};
-    const quint32 flags = motif->at(0).toUInt(&ok[0], 0);
-    const quint32 functions = motif->at(1).toUInt(&ok[1], 0);
-    const quint32 decorations = motif->at(2).toUInt(&ok[2], 0);
-    QVERIFY2(ok[0] && ok[1] && ok[2], qPrintable(motif->join(u',')));
+    const auto hints = parseMotifHints(*motif);
+    QVERIFY2(hints, qPrintable(motif->join(u',')));
+    const quint32 flags = hints->flags;
+    const quint32 functions = hints->functions;
+    const quint32 decorations = hints->decorations;
     QCOMPARE(flags & (HintsFunctions | HintsDecorations),
              quint32(HintsFunctions | HintsDecorations));
     QCOMPARE(functions & (FuncMove | FuncClose), quint32(FuncMove | FuncClose));

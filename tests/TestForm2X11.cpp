@@ -72,13 +72,6 @@ bool managed(quint64 window)
     return xprop(window, "_NET_WM_ALLOWED_ACTIONS").has_value();
 }
 
-// xprop answered, and the window has no such property.
-bool absent(quint64 window, const QString &name)
-{
-    const auto out = runTool(QStringLiteral("xprop"), {"-id", hexId(window), name});
-    return out && out->contains(QStringLiteral("not found"));
-}
-
 // xdotool asks for the move as any client would; openbox decides.
 bool moveByWindowManager(quint64 window, QPoint to)
 {

@@ -3,11 +3,10 @@
 // with the X server's own tools. Run through tests/run-x11.sh; with --no-wm
 // the same binary checks the fallbacks instead.
 #include "WindowSystem.h"
+#include "support/X11Tools.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -20,6 +19,7 @@
 #include <optional>
 
 using namespace app;
+using namespace x11tools;
 
 namespace {
 
@@ -46,80 +46,11 @@ std::unique_ptr<QWidget> panelWindow()
     return w;
 }
 
-QString runTool(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-QString hexId(quint64 id)
-{
-    return QStringLiteral("0x%1").arg(id, 0, 16);
-}
-
-// The value xwininfo or xprop prints after "label", as a number.
-std::optional<qint64> numberAfter(const QString &text, const QString &label)
-{
-    const qsizetype at = text.indexOf(label);
-    if (at < 0)
-        return std::nullopt;
-    const QString rest = text.mid(at + label.size()).trimmed();
-    const QString word = rest.section(QRegularExpression(QStringLiteral("\\s")), 0, 0);
-    bool ok = false;
-    const qint64 value = word.toLongLong(&ok, 0);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-// The window openbox put ours in: the ancestor that is a child of the root.
-std::optional<quint64> topAncestor(quint64 window)
-{
-    quint64 current = window;
-    for (int depth = 0; depth < 16; ++depth) {
-        const QString tree = runTool(QStringLiteral("xwininfo"), {"-tree", "-id", hexId(current)});
-        const auto root = numberAfter(tree, QStringLiteral("Root window id:"));
-        const auto parent = numberAfter(tree, QStringLiteral("Parent window id:"));
-        if (!root || !parent)
-            return std::nullopt;
-        if (*parent == *root)
-            return current;
-        current = quint64(*parent);
-    }
-    return std::nullopt;
-}
-
-// Where the X server has a window, border included, in root coordinates.
-std::optional<QRect> xRect(quint64 window)
-{
-    const QString info = runTool(QStringLiteral("xwininfo"), {"-id", hexId(window)});
-    const auto x = numberAfter(info, QStringLiteral("Absolute upper-left X:"));
-    const auto y = numberAfter(info, QStringLiteral("Absolute upper-left Y:"));
-    const auto width = numberAfter(info, QStringLiteral("Width:"));
-    const auto height = numberAfter(info, QStringLiteral("Height:"));
-    const auto border = numberAfter(info, QStringLiteral("Border width:"));
-    if (!x || !y || !width || !height || !border)
-        return std::nullopt;
-    // xwininfo's corner is the border's; its size leaves the border out.
-    return QRect(int(*x), int(*y), int(*width + 2 * *border), int(*height + 2 * *border));
-}
-
-// The frame openbox drew for a client window, once it has reparented it.
-std::optional<QRect> xFrameRect(quint64 client)
-{
-    const auto frame = topAncestor(client);
-    if (!frame || *frame == client)
-        return std::nullopt;
-    return xRect(*frame);
-}
-
 // The outermost window that holds a client: its frame, or the client itself
 // while no window manager has reparented it.
 std::optional<QRect> xOuterRect(quint64 client)
 {
-    const auto top = topAncestor(client);
+    const auto top = topLevelWindow(client);
     return top ? xRect(*top) : std::nullopt;
 }
 
@@ -134,83 +65,17 @@ bool near(const std::optional<QRect> &actual, const QRect &expected)
            close(actual->width(), expected.width()) && close(actual->height(), expected.height());
 }
 
-QByteArray describe(const std::optional<QRect> &r)
-{
-    if (!r)
-        return "nothing";
-    return QStringLiteral("%1,%2 %3x%4")
-        .arg(r->x())
-        .arg(r->y())
-        .arg(r->width())
-        .arg(r->height())
-        .toLatin1();
-}
-
-// A property's items as xprop prints them, or nothing if it is not set.
-std::optional<QStringList> propertyItems(quint64 window, const char *property)
-{
-    const QString out =
-        runTool(QStringLiteral("xprop"), {"-id", hexId(window), QString::fromLatin1(property)})
-            .trimmed();
-    const qsizetype eq = out.indexOf(QLatin1Char('='));
-    if (out.isEmpty() || out.contains(QStringLiteral("not found")) || eq < 0)
-        return std::nullopt;
-    QStringList items;
-    for (const QString &item : out.mid(eq + 1).split(QLatin1Char(',')))
-        if (!item.trimmed().isEmpty())
-            items << item.trimmed();
-    return items;
-}
-
 bool rootHasProperty(const char *property)
 {
-    const QString out = runTool(QStringLiteral("xprop"), {"-root", QString::fromLatin1(property)});
+    const QString out = runTool(QStringLiteral("xprop"), {"-root", QString::fromLatin1(property)})
+                            .value_or(QString());
     return !out.isEmpty() && !out.contains(QStringLiteral("not found"));
 }
-
-// Motif WM hints, as xprop prints the five items.
-struct MotifHints
-{
-    quint32 flags = 0;
-    quint32 functions = 0;
-    quint32 decorations = 0;
-};
-
-std::optional<MotifHints> motifHints(quint64 window)
-{
-    const auto items = propertyItems(window, "_MOTIF_WM_HINTS");
-    if (!items || items->size() < 3)
-        return std::nullopt;
-    bool ok[3] = {};
-    MotifHints hints{items->at(0).toUInt(&ok[0], 0), items->at(1).toUInt(&ok[1], 0),
-                     items->at(2).toUInt(&ok[2], 0)};
-    if (!ok[0] || !ok[1] || !ok[2])
-        return std::nullopt;
-    return hints;
-}
-
-enum : quint32 {
-    HintsFunctions = 1u << 0,
-    HintsDecorations = 1u << 1,
-    FuncAll = 1u << 0,
-    FuncResize = 1u << 1,
-    FuncMove = 1u << 2,
-    FuncMinimize = 1u << 3,
-    FuncMaximize = 1u << 4,
-    FuncClose = 1u << 5,
-    DecorAll = 1u << 0,
-    DecorBorder = 1u << 1,
-    DecorResizeHandle = 1u << 2,
-    DecorTitle = 1u << 3,
-    DecorMenu = 1u << 4,
-    DecorMinimize = 1u << 5,
-    DecorMaximize = 1u << 6,
-};
 
 // Openbox sets the allowed actions when it manages a window.
 bool managed(quint64 window)
 {
-    return propertyItems(window, "_NET_WM_ALLOWED_ACTIONS").has_value();
+    return xpropItems(window, "_NET_WM_ALLOWED_ACTIONS").has_value();
 }
 
 // A window manager that announces itself and never answers, made on a
@@ -311,7 +176,8 @@ void TestWindowSystemX11::initTestCase()
     QVERIFY2(wm == "openbox" || wm == "none", "run this through tests/run-x11.sh");
     m_wm = wm == "openbox";
     QCOMPARE(rootHasProperty("_NET_SUPPORTING_WM_CHECK"), m_wm);
-    QVERIFY2(!runTool(QStringLiteral("xwininfo"), {"-root"}).isEmpty(), "xwininfo is missing");
+    QVERIFY2(!runTool(QStringLiteral("xwininfo"), {"-root"}).value_or(QString()).isEmpty(),
+             "xwininfo is missing");
 }
 
 void TestWindowSystemX11::frameKnownBeforeShow()
@@ -331,8 +197,8 @@ void TestWindowSystemX11::frameKnownBeforeShow()
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const QSize outerSize = kFixedSize.grownBy(*extents);
     QTRY_COMPARE(w->frameGeometry().size(), outerSize);
-    QTRY_VERIFY2(xFrameRect(w->winId()).has_value(), "openbox did not reparent the window");
-    QCOMPARE(xFrameRect(w->winId())->size(), outerSize);
+    QTRY_VERIFY2(frameRect(w->winId()).has_value(), "openbox did not reparent the window");
+    QCOMPARE(frameRect(w->winId())->size(), outerSize);
     QVERIFY(windowsystem::frameExtents(w.get()) == extents);
 }
 
@@ -380,9 +246,9 @@ void TestWindowSystemX11::centredBeforeShow()
     QTRY_VERIFY2(near(w->frameGeometry(), expected), "Qt reports the frame at " +
                                                          describe(w->frameGeometry()) +
                                                          ", expected " + describe(expected));
-    QTRY_VERIFY2(near(xFrameRect(w->winId()), expected), "the X server has the frame at " +
-                                                             describe(xFrameRect(w->winId())) +
-                                                             ", expected " + describe(expected));
+    QTRY_VERIFY2(near(frameRect(w->winId()), expected), "the X server has the frame at " +
+                                                            describe(frameRect(w->winId())) +
+                                                            ", expected " + describe(expected));
     QVERIFY(near(windowsystem::outerGeometry(w.get()), expected));
 
     // Once mapped, the window manager's reports reach Qt again.
@@ -390,8 +256,8 @@ void TestWindowSystemX11::centredBeforeShow()
     windowsystem::moveOuterTo(w.get(), moved.topLeft());
     QTRY_VERIFY2(w->frameGeometry() == moved,
                  "Qt reports the frame at " + describe(w->frameGeometry()));
-    QTRY_VERIFY2(xFrameRect(w->winId()) == moved,
-                 "the X server has the frame at " + describe(xFrameRect(w->winId())));
+    QTRY_VERIFY2(frameRect(w->winId()) == moved,
+                 "the X server has the frame at " + describe(frameRect(w->winId())));
 }
 
 void TestWindowSystemX11::mappedWindowMovesByItsFrame()
@@ -408,8 +274,8 @@ void TestWindowSystemX11::mappedWindowMovesByItsFrame()
     for (const QPoint target : {QPoint(40, 60), QPoint(333, 222), QPoint(0, 0)}) {
         windowsystem::moveOuterTo(w.get(), target);
         QTRY_COMPARE(w->frameGeometry().topLeft(), target);
-        QTRY_VERIFY2(xFrameRect(w->winId()) == QRect(target, outerSize),
-                     "the X server has the frame at " + describe(xFrameRect(w->winId())));
+        QTRY_VERIFY2(frameRect(w->winId()) == QRect(target, outerSize),
+                     "the X server has the frame at " + describe(frameRect(w->winId())));
         // A late report of the previous move may still be on its way.
         QTRY_COMPARE(windowsystem::outerGeometry(w.get()), QRect(target, outerSize));
     }
@@ -442,9 +308,9 @@ void TestWindowSystemX11::panelDocksAgainstMainFrame()
 
     QVERIFY(QTest::qWaitForWindowExposed(main.get()));
     QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
-    QTRY_VERIFY2(xFrameRect(main->winId()) == mainRect, "the X server has the main frame at " +
-                                                            describe(xFrameRect(main->winId())) +
-                                                            ", expected " + describe(mainRect));
+    QTRY_VERIFY2(frameRect(main->winId()) == mainRect, "the X server has the main frame at " +
+                                                           describe(frameRect(main->winId())) +
+                                                           ", expected " + describe(mainRect));
     QTRY_VERIFY2(xOuterRect(panel->winId()) == docked, "the X server has the panel at " +
                                                            describe(xOuterRect(panel->winId())) +
                                                            ", expected " + describe(docked));
@@ -481,7 +347,7 @@ void TestWindowSystemX11::fixedWindowHints()
         return;
 
     QTRY_VERIFY(managed(w->winId()));
-    const QStringList actions = *propertyItems(w->winId(), "_NET_WM_ALLOWED_ACTIONS");
+    const QStringList actions = *xpropItems(w->winId(), "_NET_WM_ALLOWED_ACTIONS");
     QVERIFY2(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")),
              qPrintable(actions.join(' ')));
     QVERIFY2(actions.contains(QStringLiteral("_NET_WM_ACTION_MOVE")),
@@ -499,7 +365,7 @@ void TestWindowSystemX11::panelSkipsTaskbarBeforeMapping()
     windowsystem::setSkipTaskbar(panel.get());
     QVERIFY(panel->internalWinId());
     QVERIFY(!panel->isVisible());
-    const auto before = propertyItems(panel->winId(), "_NET_WM_STATE");
+    const auto before = xpropItems(panel->winId(), "_NET_WM_STATE");
     QVERIFY(before.has_value());
     QVERIFY(before->contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
     QVERIFY(before->contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER")));
@@ -513,7 +379,7 @@ void TestWindowSystemX11::panelSkipsTaskbarBeforeMapping()
         QTRY_VERIFY(managed(panel->winId()));
         QTRY_VERIFY(managed(main->winId()));
     }
-    const auto states = propertyItems(panel->winId(), "_NET_WM_STATE");
+    const auto states = xpropItems(panel->winId(), "_NET_WM_STATE");
     QVERIFY(states.has_value());
     QVERIFY2(states->contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")),
              qPrintable(states->join(' ')));
@@ -522,11 +388,12 @@ void TestWindowSystemX11::panelSkipsTaskbarBeforeMapping()
     QVERIFY2(!states->contains(QStringLiteral("_NET_WM_STATE_ABOVE")),
              qPrintable(states->join(' ')));
     // xprop prints a set WM_TRANSIENT_FOR without '=', so ask for its absence.
-    const QString transient = runTool(QStringLiteral("xprop"),
-                                      {"-id", hexId(panel->winId()), "WM_TRANSIENT_FOR"});
+    const QString transient =
+        runTool(QStringLiteral("xprop"), {"-id", hexId(panel->winId()), "WM_TRANSIENT_FOR"})
+            .value_or(QString());
     QVERIFY2(transient.contains(QStringLiteral("not found")), qPrintable(transient));
 
-    const auto mainStates = propertyItems(main->winId(), "_NET_WM_STATE").value_or(QStringList());
+    const auto mainStates = xpropItems(main->winId(), "_NET_WM_STATE").value_or(QStringList());
     QVERIFY(!mainStates.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
 }
 
@@ -538,13 +405,13 @@ void TestWindowSystemX11::skipTaskbarOnMappedWindow()
     panel->show();
     QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
     QTRY_VERIFY(managed(panel->winId()));
-    QVERIFY(!propertyItems(panel->winId(), "_NET_WM_STATE")
+    QVERIFY(!xpropItems(panel->winId(), "_NET_WM_STATE")
                  .value_or(QStringList())
                  .contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
 
     windowsystem::setSkipTaskbar(panel.get());
     const auto states = [&panel] {
-        return propertyItems(panel->winId(), "_NET_WM_STATE").value_or(QStringList());
+        return xpropItems(panel->winId(), "_NET_WM_STATE").value_or(QStringList());
     };
     QTRY_VERIFY(states().contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
     QTRY_VERIFY(states().contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER")));

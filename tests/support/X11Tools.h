@@ -70,9 +70,9 @@ inline std::optional<QRect> xRect(quint64 window)
     return QRect(int(*x), int(*y), int(*width + 2 * *border), int(*height + 2 * *border));
 }
 
-// The window manager's frame around a client: the client's ancestor that is
-// a child of the root. Nothing while the client is not reparented.
-inline std::optional<quint64> frameWindow(quint64 client)
+// The outermost window that holds a client: the ancestor that is a child of
+// the root, or the client itself while nothing has reparented it.
+inline std::optional<quint64> topLevelWindow(quint64 client)
 {
     quint64 current = client;
     for (int depth = 0; depth < 16; ++depth) {
@@ -84,10 +84,18 @@ inline std::optional<quint64> frameWindow(quint64 client)
         if (!root || !parent)
             return std::nullopt;
         if (*parent == *root)
-            return current == client ? std::nullopt : std::optional<quint64>(current);
+            return current;
         current = quint64(*parent);
     }
     return std::nullopt;
+}
+
+// The window manager's frame around a client: the client's ancestor that is
+// a child of the root. Nothing while the client is not reparented.
+inline std::optional<quint64> frameWindow(quint64 client)
+{
+    const auto top = topLevelWindow(client);
+    return top && *top != client ? top : std::nullopt;
 }
 
 inline std::optional<QRect> frameRect(quint64 client)
@@ -155,6 +163,60 @@ inline std::optional<QString> xpropText(quint64 window, const QString &name)
         text += quoted[i];
     }
     return text;
+}
+
+// xprop answered, and the window has no such property.
+inline bool absent(quint64 window, const QString &name)
+{
+    const auto out = runTool(QStringLiteral("xprop"), {"-id", hexId(window), name});
+    return out && out->contains(QStringLiteral("not found"));
+}
+
+// Motif WM hints bits, as in the Motif toolkit's MwmUtil.h.
+enum : quint32 {
+    HintsFunctions = 1u << 0,
+    HintsDecorations = 1u << 1,
+    FuncAll = 1u << 0,
+    FuncResize = 1u << 1,
+    FuncMove = 1u << 2,
+    FuncMinimize = 1u << 3,
+    FuncMaximize = 1u << 4,
+    FuncClose = 1u << 5,
+    DecorAll = 1u << 0,
+    DecorBorder = 1u << 1,
+    DecorResizeHandle = 1u << 2,
+    DecorTitle = 1u << 3,
+    DecorMenu = 1u << 4,
+    DecorMinimize = 1u << 5,
+    DecorMaximize = 1u << 6,
+};
+
+// The first three of the Motif WM hints' five items.
+struct MotifHints
+{
+    quint32 flags = 0;
+    quint32 functions = 0;
+    quint32 decorations = 0;
+};
+
+// The hints in _MOTIF_WM_HINTS's items as xprop prints them; nothing unless
+// the first three are numbers.
+inline std::optional<MotifHints> parseMotifHints(const QStringList &items)
+{
+    if (items.size() < 3)
+        return std::nullopt;
+    bool ok[3] = {};
+    const MotifHints hints{items.at(0).toUInt(&ok[0], 0), items.at(1).toUInt(&ok[1], 0),
+                           items.at(2).toUInt(&ok[2], 0)};
+    if (!ok[0] || !ok[1] || !ok[2])
+        return std::nullopt;
+    return hints;
+}
+
+inline std::optional<MotifHints> motifHints(quint64 window)
+{
+    const auto items = xpropItems(window, QStringLiteral("_MOTIF_WM_HINTS"));
+    return items ? parseMotifHints(*items) : std::nullopt;
 }
 
 // Window ids in a WINDOW-typed property, e.g. the root's _NET_CLIENT_LIST.
