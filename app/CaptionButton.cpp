@@ -25,8 +25,8 @@ void CaptionButton::paintEvent(QPaintEvent *)
     initStyleOption(&option);
     option.text.clear();
     p.drawControl(QStyle::CE_PushButton, option);
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::ButtonText));
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     p.setClipRect(rect());
     p.drawText(captionRect(), kCaptionFlags, text());
 }

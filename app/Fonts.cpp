@@ -8,8 +8,8 @@ namespace app::fonts {
 
 QStringList songSubstitutes()
 {
-    return {QStringLiteral("SimSun"),         QStringLiteral("NSimSun"),
-            QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW"),
+    return {QStringLiteral("SimSun"),           QStringLiteral("NSimSun"),
+            QStringLiteral("AR PL UMing CN"),   QStringLiteral("AR PL UMing TW"),
             QStringLiteral("AR PL SungtiL GB"), QStringLiteral("Noto Serif CJK SC")};
 }
 
@@ -46,7 +46,13 @@ QFont make(const QString &family, QFont::StyleHint hint, double points, bool bol
 
 } // namespace
 
-QFont song(double points, bool bold) { return make(kSong, QFont::Serif, points, bold); }
-QFont hei(double points, bool bold) { return make(kHei, QFont::SansSerif, points, bold); }
+QFont song(double points, bool bold)
+{
+    return make(kSong, QFont::Serif, points, bold);
+}
+QFont hei(double points, bool bold)
+{
+    return make(kHei, QFont::SansSerif, points, bold);
+}
 
 } // namespace app::fonts

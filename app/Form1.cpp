@@ -30,8 +30,8 @@ const QString Form1::kAbsentMarker = QStringLiteral("缺考");
 
 namespace {
 
-const QString kHeading =
-    QStringLiteral("2024年霁县教育系统部分学校公开招聘教师") + QString(16, u' ') + QStringLiteral("笔试成绩");
+const QString kHeading = QStringLiteral("2024年霁县教育系统部分学校公开招聘教师") +
+                         QString(16, u' ') + QStringLiteral("笔试成绩");
 const QString kOutOfMemory =
     QStringLiteral("查询未能完成：计算机可用内存不足，请关闭其他程序后重试。");
 
@@ -57,9 +57,9 @@ QAccessibleInterface *windowAccessible(const QString &className, QObject *object
 } // namespace
 
 Form1::Form1(const roster::SealedRoster &roster, const BuildTexts &texts, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                          | Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint)
     , m_roster(roster)
     , m_texts(texts)
     , zhunkaozhenghao(roster.recordCount)
@@ -75,7 +75,10 @@ Form1::Form1(const roster::SealedRoster &roster, const BuildTexts &texts, QWidge
     Timer1->start();
 }
 
-Form1::~Form1() { delete m_form2.data(); }
+Form1::~Form1()
+{
+    delete m_form2.data();
+}
 
 void Form1::createControls()
 {
@@ -214,7 +217,10 @@ void Form1::Command1_Click()
     Command3->show();
 }
 
-void Form1::Command2_Click() { endProgram(); }
+void Form1::Command2_Click()
+{
+    endProgram();
+}
 
 void Form1::Command3_Click()
 {
@@ -244,8 +250,7 @@ void Form1::Command3_Click()
     }
     case roster::LookupStatus::Failed: {
         // Not the candidate's fault: keep what was typed so a retry is one click.
-        QMessageBox box(QMessageBox::NoIcon, m_texts.appTitle, kOutOfMemory, QMessageBox::Ok,
-                        this);
+        QMessageBox box(QMessageBox::NoIcon, m_texts.appTitle, kOutOfMemory, QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("LookupFailedBox"));
         plainOkButton(box);
         box.setWindowModality(Qt::ApplicationModal);

@@ -31,7 +31,7 @@ inline constexpr Place kLabel8 = {3240, 4680, 5775, 375};
 inline constexpr Place kCommand4 = {8760, 1560, 375, 1575};
 
 // Font sizes in points.
-inline constexpr double kWindowFontPoints = 18.0;  // 宋体, every control without its own
+inline constexpr double kWindowFontPoints = 18.0;   // 宋体, every control without its own
 inline constexpr double kHeadingFontPoints = 18.75; // 黑体 bold, Label5
 inline constexpr double kAsteriskFontPoints = 18.0; // 黑体 bold, Label6 and Label7
 inline constexpr double kCreditFontPoints = 14.25;  // 宋体, Label8

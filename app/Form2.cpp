@@ -18,8 +18,7 @@ constexpr double kLabel1FontPoints = 14.25;
 
 } // namespace
 
-PanelPlacement dockedPlacement(double mainLeft, double mainTop, double mainWidth,
-                               double mainHeight)
+PanelPlacement dockedPlacement(double mainLeft, double mainTop, double mainWidth, double mainHeight)
 {
     return {mainWidth + mainLeft, mainTop, mainWidth / 2, mainHeight};
 }
@@ -27,11 +26,11 @@ PanelPlacement dockedPlacement(double mainLeft, double mainTop, double mainWidth
 QString Form2::instructions(const QString &contactPhone)
 {
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("软件使用说明：") + crlf
-           + QStringLiteral("1、本软件只能查询2024年霁县教育系统部分学校公开招聘教师笔试成绩。") + crlf
-           + QStringLiteral("2、查询时，必须输入准考证号和身份证号，二者缺一不可。") + crlf
-           + QStringLiteral("3、身份证号如有字母，请输入大写字母。") + crlf
-           + QStringLiteral("在查询过程中，如有疑问请致电") + contactPhone + QStringLiteral("。");
+    return QStringLiteral("软件使用说明：") + crlf +
+           QStringLiteral("1、本软件只能查询2024年霁县教育系统部分学校公开招聘教师笔试成绩。") +
+           crlf + QStringLiteral("2、查询时，必须输入准考证号和身份证号，二者缺一不可。") + crlf +
+           QStringLiteral("3、身份证号如有字母，请输入大写字母。") + crlf +
+           QStringLiteral("在查询过程中，如有疑问请致电") + contactPhone + QStringLiteral("。");
 }
 
 Form2::Form2(const QWidget &form1, const QString &contactPhone)

@@ -13,8 +13,14 @@ namespace app::twips {
 inline constexpr double kPerPixel = 15.0;
 inline constexpr double kPixelsPerPoint = 96.0 / 72.0;
 
-constexpr double toPixels(double twips) { return twips / kPerPixel; }
-constexpr double fromPixels(double pixels) { return pixels * kPerPixel; }
+constexpr double toPixels(double twips)
+{
+    return twips / kPerPixel;
+}
+constexpr double fromPixels(double pixels)
+{
+    return pixels * kPerPixel;
+}
 
 // A designed place and size.
 struct Place
@@ -31,9 +37,15 @@ inline QRectF toPixels(const Place &p)
 }
 
 // Where the toolkit needs whole pixels; designed places are whole already.
-inline QRect toPixelRect(const Place &p) { return toPixels(p).toRect(); }
+inline QRect toPixelRect(const Place &p)
+{
+    return toPixels(p).toRect();
+}
 
 // Font sizes: 18 pt is 24 px, 14.25 pt 19 px, 12 pt 16 px.
-constexpr double pointsToPixels(double points) { return points * kPixelsPerPoint; }
+constexpr double pointsToPixels(double points)
+{
+    return points * kPixelsPerPoint;
+}
 
 } // namespace app::twips

@@ -12,18 +12,39 @@ namespace app::windowtwips {
 
 namespace {
 
-QRect outer(const QWidget *w) { return windowsystem::outerGeometry(const_cast<QWidget *>(w)); }
+QRect outer(const QWidget *w)
+{
+    return windowsystem::outerGeometry(const_cast<QWidget *>(w));
+}
 
-int toWholePixels(double twipsValue) { return int(std::lround(twips::toPixels(twipsValue))); }
+int toWholePixels(double twipsValue)
+{
+    return int(std::lround(twips::toPixels(twipsValue)));
+}
 
-const QScreen *screenOf(const QWidget *w) { return w->screen(); }
+const QScreen *screenOf(const QWidget *w)
+{
+    return w->screen();
+}
 
 } // namespace
 
-double outerLeft(const QWidget *w) { return twips::fromPixels(outer(w).x()); }
-double outerTop(const QWidget *w) { return twips::fromPixels(outer(w).y()); }
-double outerWidth(const QWidget *w) { return twips::fromPixels(outer(w).width()); }
-double outerHeight(const QWidget *w) { return twips::fromPixels(outer(w).height()); }
+double outerLeft(const QWidget *w)
+{
+    return twips::fromPixels(outer(w).x());
+}
+double outerTop(const QWidget *w)
+{
+    return twips::fromPixels(outer(w).y());
+}
+double outerWidth(const QWidget *w)
+{
+    return twips::fromPixels(outer(w).width());
+}
+double outerHeight(const QWidget *w)
+{
+    return twips::fromPixels(outer(w).height());
+}
 
 void setOuterLeft(QWidget *w, double left)
 {
@@ -39,8 +60,14 @@ void setOuterTop(QWidget *w, double top)
         windowsystem::moveOuterTo(w, target);
 }
 
-void setOuterWidth(QWidget *w, double width) { w->resize(toWholePixels(width), w->height()); }
-void setOuterHeight(QWidget *w, double height) { w->resize(w->width(), toWholePixels(height)); }
+void setOuterWidth(QWidget *w, double width)
+{
+    w->resize(toWholePixels(width), w->height());
+}
+void setOuterHeight(QWidget *w, double height)
+{
+    w->resize(w->width(), toWholePixels(height));
+}
 
 double screenWidth(const QWidget *w)
 {

@@ -10,15 +10,15 @@
 int main(int argc, char **argv)
 {
     // Under Wayland a client cannot place its own window; XWayland can.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsSet("DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
     app::fonts::installSubstitutes();
     app::installChineseTranslations(app);
     app::Form1 form(roster::builtInRoster(), {QStringLiteral(SCORE_QUERY_APP_TITLE_TEXT),
-                                               QStringLiteral(SCORE_QUERY_CONTACT_PHONE_TEXT)});
+                                              QStringLiteral(SCORE_QUERY_CONTACT_PHONE_TEXT)});
     form.show();
     return app.exec();
 }

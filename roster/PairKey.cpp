@@ -9,17 +9,19 @@ namespace roster {
 namespace {
 
 // crypto_kdf contexts: exactly eight bytes each, one per use of the pair key.
-constexpr char kCtxDigest[kFieldCount][crypto_kdf_CONTEXTBYTES + 1] = {
-    "SQtk-dgt", "", "SQid-dgt", ""};
-constexpr char kCtxKey[kFieldCount][crypto_kdf_CONTEXTBYTES + 1] = {
-    "", "SQxm-key", "", "SQcj-key"};
-constexpr char kCtxNonce[kFieldCount][crypto_kdf_CONTEXTBYTES + 1] = {
-    "", "SQxm-nnc", "", "SQcj-nnc"};
+constexpr char kCtxDigest[kFieldCount][crypto_kdf_CONTEXTBYTES + 1] = {"SQtk-dgt", "", "SQid-dgt",
+                                                                       ""};
+constexpr char kCtxKey[kFieldCount][crypto_kdf_CONTEXTBYTES + 1] = {"", "SQxm-key", "", "SQcj-key"};
+constexpr char kCtxNonce[kFieldCount][crypto_kdf_CONTEXTBYTES + 1] = {"", "SQxm-nnc", "",
+                                                                      "SQcj-nnc"};
 
 constexpr int kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
 constexpr int kTagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
 
-bool isNumberField(Field f) { return f == Field::Zhunkaozhenghao || f == Field::Shenfenzhenghao; }
+bool isNumberField(Field f)
+{
+    return f == Field::Zhunkaozhenghao || f == Field::Shenfenzhenghao;
+}
 
 struct Wiped
 {
@@ -100,7 +102,10 @@ PairKey &PairKey::operator=(PairKey &&other) noexcept
     return *this;
 }
 
-PairKey::~PairKey() { sodium_memzero(m_key.data(), m_key.size()); }
+PairKey::~PairKey()
+{
+    sodium_memzero(m_key.data(), m_key.size());
+}
 
 QByteArray PairKey::digest(Field field, int record) const
 {
@@ -122,7 +127,10 @@ bool PairKey::matches(Field field, int record, QByteArrayView stored) const
     return sodium_memcmp(d.bytes.data(), stored.data(), kDigestBytes) == 0;
 }
 
-int PairKey::sealedSize(int paddedSize) { return kNonceBytes + paddedSize + kTagBytes; }
+int PairKey::sealedSize(int paddedSize)
+{
+    return kNonceBytes + paddedSize + kTagBytes;
+}
 
 QByteArray PairKey::seal(Field field, int record, const QString &text, int paddedSize) const
 {
@@ -132,15 +140,15 @@ QByteArray PairKey::seal(Field field, int record, const QString &text, int padde
     std::vector<unsigned char> padded(std::size_t(paddedSize), 0);
     std::copy(utf8.begin(), utf8.end(), padded.begin());
     std::size_t paddedLen = 0;
-    if (utf8.size() >= paddedSize
-        || sodium_pad(&paddedLen, padded.data(), std::size_t(utf8.size()), std::size_t(paddedSize),
-                      padded.size()) != 0
-        || paddedLen != std::size_t(paddedSize))
+    if (utf8.size() >= paddedSize ||
+        sodium_pad(&paddedLen, padded.data(), std::size_t(utf8.size()), std::size_t(paddedSize),
+                   padded.size()) != 0 ||
+        paddedLen != std::size_t(paddedSize))
         return {};
 
     Wiped encKey, nonceKey;
-    if (!deriveSubkey(encKey, m_key, record, kCtxKey[static_cast<int>(field)])
-        || !deriveSubkey(nonceKey, m_key, record, kCtxNonce[static_cast<int>(field)]))
+    if (!deriveSubkey(encKey, m_key, record, kCtxKey[static_cast<int>(field)]) ||
+        !deriveSubkey(nonceKey, m_key, record, kCtxNonce[static_cast<int>(field)]))
         return {};
 
     QByteArray out(sealedSize(paddedSize), Qt::Uninitialized);
@@ -170,8 +178,7 @@ std::optional<QString> PairKey::open(Field field, int record, QByteArrayView sea
     const auto ad = associatedData(field, record);
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(plain.data(), &plainLen, nullptr,
                                                    nonce + kNonceBytes, ctLen, ad.data(), ad.size(),
-                                                   nonce, encKey.bytes.data())
-        != 0)
+                                                   nonce, encKey.bytes.data()) != 0)
         return std::nullopt;
     std::size_t unpadded = 0;
     std::optional<QString> text;

@@ -32,8 +32,9 @@ int paddedSizeFor(const std::vector<RosterRecord> &records, QString RosterRecord
 void deriveSalt(const QByteArray &seed, std::array<unsigned char, kSaltBytes> &salt)
 {
     const QByteArray msg = QByteArrayLiteral("score-query/salt/v1:") + seed;
-    crypto_generichash(salt.data(), salt.size(), reinterpret_cast<const unsigned char *>(msg.data()),
-                       std::size_t(msg.size()), nullptr, 0);
+    crypto_generichash(salt.data(), salt.size(),
+                       reinterpret_cast<const unsigned char *>(msg.data()), std::size_t(msg.size()),
+                       nullptr, 0);
 }
 
 void appendHexLiteral(QByteArray &out, const QByteArray &bytes)
@@ -66,11 +67,11 @@ SealOptions fixtureSealOptions(const QByteArray &seed)
 
 QString checkStrength(const SealOptions &options, bool testFixture)
 {
-    if (options.opslimit < crypto_pwhash_argon2id_OPSLIMIT_MIN
-        || options.memlimitBytes < crypto_pwhash_argon2id_MEMLIMIT_MIN)
+    if (options.opslimit < crypto_pwhash_argon2id_OPSLIMIT_MIN ||
+        options.memlimitBytes < crypto_pwhash_argon2id_MEMLIMIT_MIN)
         return QStringLiteral("key derivation strength below what Argon2id allows");
-    if (options.opslimit > crypto_pwhash_argon2id_OPSLIMIT_MAX
-        || options.memlimitBytes > quint64(4096) << 20)
+    if (options.opslimit > crypto_pwhash_argon2id_OPSLIMIT_MAX ||
+        options.memlimitBytes > quint64(4096) << 20)
         return QStringLiteral("key derivation strength above 4096 MiB or the Argon2id pass limit");
     if (!testFixture && (options.opslimit < 2 || options.memlimitBytes < (quint64(64) << 20)))
         return QStringLiteral("key derivation below opslimit 2 / 64 MiB is allowed for test "

@@ -19,8 +19,8 @@ struct SealOptions
 {
     quint64 opslimit = 3;
     quint64 memlimitBytes = quint64(64) << 20;
-    QByteArray seed;  // salt and everything else follow from it: same seed, same output
-    int jobs = 0;     // worker threads; 0 means one per core
+    QByteArray seed; // salt and everything else follow from it: same seed, same output
+    int jobs = 0;    // worker threads; 0 means one per core
 };
 
 // The weakest strength libsodium allows: for test fixtures only.

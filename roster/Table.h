@@ -17,8 +17,7 @@ class Table
 public:
     explicit Table(int recordCount)
         : m_slots(std::size_t(recordCount) + 2)
-    {
-    }
+    {}
 
     int slotCount() const { return int(m_slots.size()); }
     const QByteArray &operator[](qint16 slot) const { return m_slots[std::size_t(slot)]; }

@@ -52,7 +52,10 @@ void TestAccessibility::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
-void TestAccessibility::cleanup() { m_form.reset(); }
+void TestAccessibility::cleanup()
+{
+    m_form.reset();
+}
 
 void TestAccessibility::names_data()
 {
@@ -61,15 +64,24 @@ void TestAccessibility::names_data()
     QTest::addColumn<int>("role");
     const int edit = QAccessible::EditableText;
     const int button = QAccessible::Button;
-    QTest::newRow("Text1(0)") << "Text1(0)" << "身份证号" << edit;
-    QTest::newRow("Text1(1)") << "Text1(1)" << "准考证号" << edit;
-    QTest::newRow("Text1(2)") << "Text1(2)" << "姓名" << edit;
-    QTest::newRow("Text1(3)") << "Text1(3)" << "成绩" << edit;
-    QTest::newRow("Command1") << "Command1" << "继续查询" << button;
-    QTest::newRow("Command2") << "Command2" << "退出" << button;
-    QTest::newRow("Command3") << "Command3" << "确定" << button;
-    QTest::newRow("Command4") << "Command4" << "软件使用说明" << button;
-    QTest::newRow("Label3") << "Label3" << "姓名" << int(QAccessible::StaticText);
+    QTest::newRow("Text1(0)") << "Text1(0)"
+                              << "身份证号" << edit;
+    QTest::newRow("Text1(1)") << "Text1(1)"
+                              << "准考证号" << edit;
+    QTest::newRow("Text1(2)") << "Text1(2)"
+                              << "姓名" << edit;
+    QTest::newRow("Text1(3)") << "Text1(3)"
+                              << "成绩" << edit;
+    QTest::newRow("Command1") << "Command1"
+                              << "继续查询" << button;
+    QTest::newRow("Command2") << "Command2"
+                              << "退出" << button;
+    QTest::newRow("Command3") << "Command3"
+                              << "确定" << button;
+    QTest::newRow("Command4") << "Command4"
+                              << "软件使用说明" << button;
+    QTest::newRow("Label3") << "Label3"
+                            << "姓名" << int(QAccessible::StaticText);
 }
 
 void TestAccessibility::names()
@@ -126,20 +138,19 @@ void TestAccessibility::notFoundBoxIsAnAlert()
     // the box is what makes screen readers announce it when it opens.
     int role = -1;
     QString text;
-    const bool shown = testsupport::query(m_form.get(), QStringLiteral("1"), QStringLiteral("2"),
-                                          [&](QMessageBox *b) {
-                                              QAccessibleInterface *i =
-                                                  QAccessible::queryAccessibleInterface(b);
-                                              role = i->role();
-                                              text = i->text(QAccessible::Name) + u'|'
-                                                     + i->text(QAccessible::Description) + u'|'
-                                                     + i->text(QAccessible::Value);
-                                              for (int c = 0; c < i->childCount(); ++c)
-                                                  text += u'|' + i->child(c)->text(QAccessible::Name);
-                                          });
+    const bool shown = testsupport::query(
+        m_form.get(), QStringLiteral("1"), QStringLiteral("2"), [&](QMessageBox *b) {
+            QAccessibleInterface *i = QAccessible::queryAccessibleInterface(b);
+            role = i->role();
+            text = i->text(QAccessible::Name) + u'|' + i->text(QAccessible::Description) + u'|' +
+                   i->text(QAccessible::Value);
+            for (int c = 0; c < i->childCount(); ++c)
+                text += u'|' + i->child(c)->text(QAccessible::Name);
+        });
     QVERIFY(shown);
     QCOMPARE(role, int(QAccessible::AlertMessage));
-    QVERIFY2(text.contains(QStringLiteral("身份证号或准考证号错误，请重新输入！")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("身份证号或准考证号错误，请重新输入！")),
+             qPrintable(text));
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -20,7 +20,10 @@ const QString kId1 = QStringLiteral("340822199001010018");
 const QString kTicket1 = QStringLiteral("24030100101");
 
 // Design values in twips; 15 twips make a pixel at 96 dpi.
-QRect px(int l, int t, int w, int h) { return QRect(l / 15, t / 15, w / 15, h / 15); }
+QRect px(int l, int t, int w, int h)
+{
+    return QRect(l / 15, t / 15, w / 15, h / 15);
+}
 
 QStringList shownControls(QWidget *form)
 {
@@ -34,17 +37,17 @@ QStringList shownControls(QWidget *form)
 
 QStringList entryState()
 {
-    QStringList s = {"Command3", "Command4", "Label1", "Label2", "Label5", "Label6",
-                     "Label7",   "Label8",   "Text1(0)", "Text1(1)"};
+    QStringList s = {"Command3", "Command4", "Label1", "Label2",   "Label5",
+                     "Label6",   "Label7",   "Label8", "Text1(0)", "Text1(1)"};
     s.sort();
     return s;
 }
 
 QStringList resultState()
 {
-    QStringList s = {"Command1", "Command2", "Command4", "Label1",   "Label2",   "Label3",
-                     "Label4",   "Label5",   "Label6",   "Label7",   "Label8",   "Text1(0)",
-                     "Text1(1)", "Text1(2)", "Text1(3)"};
+    QStringList s = {"Command1", "Command2", "Command4", "Label1",   "Label2",
+                     "Label3",   "Label4",   "Label5",   "Label6",   "Label7",
+                     "Label8",   "Text1(0)", "Text1(1)", "Text1(2)", "Text1(3)"};
     s.sort();
     return s;
 }
@@ -95,7 +98,10 @@ void TestForm1::init()
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 }
 
-void TestForm1::cleanup() { m_form.reset(); }
+void TestForm1::cleanup()
+{
+    m_form.reset();
+}
 
 void TestForm1::showResultState()
 {
@@ -171,8 +177,7 @@ void TestForm1::controls_data()
     row("Command1", "继续查询", px(1680, 3960, 2295, 615), song, 24, false, false);
     row("Command2", "退    出", px(5040, 3960, 2295, 615), song, 24, false, false);
     row("Command3", "确    定", px(2760, 2880, 3255, 615), song, 24, false, false);
-    row("Label5",
-        QStringLiteral("2024年霁县教育系统部分学校公开招聘教师                笔试成绩"),
+    row("Label5", QStringLiteral("2024年霁县教育系统部分学校公开招聘教师                笔试成绩"),
         px(720, 240, 7815, 975), hei, 25, true, true);
     row("Label6", "*", px(7200, 1320, 735, 375), hei, 24, true, true);
     row("Label7", "*", px(7200, 1920, 735, 375), hei, 24, true, true);
@@ -228,23 +233,39 @@ void TestForm1::query_data()
     QTest::addColumn<QString>("name"); // empty: not found
     QTest::addColumn<QString>("score");
 
-    QTest::newRow("first record") << kId1 << kTicket1 << "张伟" << "85.5";
-    QTest::newRow("last record") << "34081119970707003X" << "24030100108" << "赵磊" << "77.1";
-    QTest::newRow("X number, two decimals as stored")
-        << "34082619950615002X" << "24030100102" << "欧阳明月" << "72.25";
+    QTest::newRow("first record") << kId1 << kTicket1 << "张伟"
+                                  << "85.5";
+    QTest::newRow("last record") << "34081119970707003X"
+                                 << "24030100108"
+                                 << "赵磊"
+                                 << "77.1";
+    QTest::newRow("X number, two decimals as stored") << "34082619950615002X"
+                                                      << "24030100102"
+                                                      << "欧阳明月"
+                                                      << "72.25";
     QTest::newRow("absent shows 0, and a duplicated pair shows the lower record")
-        << "340881200002290010" << "24030100104" << "王芳" << "0";
-    QTest::newRow("score 0") << "340803198512310019" << "24030100103" << "李娜" << "0";
-    QTest::newRow("decimal as stored") << "340802199303030019" << "24030100106" << "陈静"
+        << "340881200002290010"
+        << "24030100104"
+        << "王芳"
+        << "0";
+    QTest::newRow("score 0") << "340803198512310019"
+                             << "24030100103"
+                             << "李娜"
+                             << "0";
+    QTest::newRow("decimal as stored") << "340802199303030019"
+                                       << "24030100106"
+                                       << "陈静"
                                        << "91.75";
 
     QTest::newRow("wrong ticket") << kId1 << "24030100102" << QString() << QString();
     QTest::newRow("wrong ID") << "340828198811110014" << kTicket1 << QString() << QString();
     QTest::newRow("swapped") << kTicket1 << kId1 << QString() << QString();
-    QTest::newRow("lower-case x") << "34082619950615002x" << "24030100102" << QString() << QString();
-    QTest::newRow("full-width X") << "34082619950615002Ｘ" << "24030100102" << QString()
-                                  << QString();
-    QTest::newRow("full-width digits") << kId1 << "２４０３０１００１０１" << QString() << QString();
+    QTest::newRow("lower-case x") << "34082619950615002x"
+                                  << "24030100102" << QString() << QString();
+    QTest::newRow("full-width X") << "34082619950615002Ｘ"
+                                  << "24030100102" << QString() << QString();
+    QTest::newRow("full-width digits")
+        << kId1 << "２４０３０１００１０１" << QString() << QString();
     QTest::newRow("space inside") << kId1 << "240301 00101" << QString() << QString();
     QTest::newRow("trailing space") << kId1 + " " << kTicket1 << QString() << QString();
     QTest::newRow("one character too few") << kId1.chopped(1) << kTicket1 << QString() << QString();
@@ -279,19 +300,20 @@ void TestForm1::notFoundBox()
 {
     QString seenId, seenTicket;
     bool checked = false;
-    const bool shown = testsupport::query(m_form.get(), kId1, QStringLiteral("1"), [&](QMessageBox *b) {
-        QCOMPARE(b->windowTitle(), kTitle);
-        QCOMPARE(b->text(), QStringLiteral("身份证号或准考证号错误，请重新输入！"));
-        QCOMPARE(b->icon(), QMessageBox::NoIcon);
-        QCOMPARE(b->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(b->buttons().size(), 1);
-        QCOMPARE(b->button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
-        QCOMPARE(b->windowModality(), Qt::ApplicationModal);
-        // The entries are emptied only once the box is closed.
-        seenId = text1(m_form.get(), 0)->text();
-        seenTicket = text1(m_form.get(), 1)->text();
-        checked = true;
-    });
+    const bool shown =
+        testsupport::query(m_form.get(), kId1, QStringLiteral("1"), [&](QMessageBox *b) {
+            QCOMPARE(b->windowTitle(), kTitle);
+            QCOMPARE(b->text(), QStringLiteral("身份证号或准考证号错误，请重新输入！"));
+            QCOMPARE(b->icon(), QMessageBox::NoIcon);
+            QCOMPARE(b->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+            QCOMPARE(b->buttons().size(), 1);
+            QCOMPARE(b->button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+            QCOMPARE(b->windowModality(), Qt::ApplicationModal);
+            // The entries are emptied only once the box is closed.
+            seenId = text1(m_form.get(), 0)->text();
+            seenTicket = text1(m_form.get(), 1)->text();
+            checked = true;
+        });
     QVERIFY(shown);
     QVERIFY(checked);
     QCOMPARE(seenId, kId1);
@@ -389,7 +411,8 @@ void TestForm1::captionsAlignInTheFacesUsed()
     QCOMPARE(song.horizontalAdvance(QStringLiteral("确    定")),
              song.horizontalAdvance(QStringLiteral("继续查询")));
     const QFontMetricsF hei(control(m_form.get(), QStringLiteral("Label5"))->font());
-    QCOMPARE(hei.horizontalAdvance(QStringLiteral("  ")), hei.horizontalAdvance(QStringLiteral("笔")));
+    QCOMPARE(hei.horizontalAdvance(QStringLiteral("  ")),
+             hei.horizontalAdvance(QStringLiteral("笔")));
     // Not the fontconfig default that breaks the alignment.
     QVERIFY(!QFontInfo(control(m_form.get(), QStringLiteral("Label1"))->font())
                  .family()

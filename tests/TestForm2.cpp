@@ -58,7 +58,10 @@ private:
     std::unique_ptr<app::Form1> m_form;
 };
 
-void TestForm2::initTestCase() { app::fonts::installSubstitutes(); }
+void TestForm2::initTestCase()
+{
+    app::fonts::installSubstitutes();
+}
 
 void TestForm2::init()
 {
@@ -81,10 +84,9 @@ void TestForm2::placementHalvesWithoutRounding_data()
     QTest::addColumn<double>("panelLeft");
     QTest::addColumn<double>("panelWidth");
     QTest::newRow("even width") << 1000.0 << 2000.0 << 9120.0 << 5550.0 << 10120.0 << 4560.0;
-    QTest::newRow("odd width: half a twip") << 1000.0 << 2000.0 << 9135.0 << 5550.0 << 10135.0
-                                            << 4567.5;
-    QTest::newRow("left of the screen") << -7567.5 << -30.0 << 9135.0 << 5550.0 << 1567.5
-                                        << 4567.5;
+    QTest::newRow("odd width: half a twip")
+        << 1000.0 << 2000.0 << 9135.0 << 5550.0 << 10135.0 << 4567.5;
+    QTest::newRow("left of the screen") << -7567.5 << -30.0 << 9135.0 << 5550.0 << 1567.5 << 4567.5;
 }
 
 void TestForm2::placementHalvesWithoutRounding()

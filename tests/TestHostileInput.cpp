@@ -56,7 +56,10 @@ void TestHostileInput::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
-void TestHostileInput::cleanup() { m_form.reset(); }
+void TestHostileInput::cleanup()
+{
+    m_form.reset();
+}
 
 void TestHostileInput::lookedUpAsTyped_data()
 {
@@ -66,22 +69,22 @@ void TestHostileInput::lookedUpAsTyped_data()
 
     const QString nul = QString(QChar(u'\0'));
     QTest::newRow("a megabyte pasted") << QString(1 << 20, u'1') << kTicket << true;
-    QTest::newRow("a megabyte in both") << QString(1 << 20, u'X') << QString(1 << 20, u'9')
-                                        << false;
+    QTest::newRow("a megabyte in both")
+        << QString(1 << 20, u'X') << QString(1 << 20, u'9') << false;
     QTest::newRow("NUL inside") << kId.left(9) + nul + kId.mid(9) << kTicket << false;
     QTest::newRow("NUL after") << kId + nul << kTicket << true;
-    QTest::newRow("control characters") << kId << QStringLiteral("\x01\x02\x1b\x7f") + kTicket
-                                        << false;
+    QTest::newRow("control characters")
+        << kId << QStringLiteral("\x01\x02\x1b\x7f") + kTicket << false;
     QTest::newRow("tab pasted") << kId + u'\t' << kTicket << true;
     QTest::newRow("lone high surrogate") << kId + QChar(0xD800) << kTicket << false;
-    QTest::newRow("lone low surrogate") << QString(QChar(0xDC00)) << QString(QChar(0xDFFF))
-                                        << false;
+    QTest::newRow("lone low surrogate")
+        << QString(QChar(0xDC00)) << QString(QChar(0xDFFF)) << false;
     QTest::newRow("right-to-left mark") << QChar(0x200F) + kId << kTicket << false;
     QTest::newRow("right-to-left override") << kId << QChar(0x202E) + kTicket << true;
     QTest::newRow("emoji") << kId << kTicket + QStringLiteral("😀") << true;
     QTest::newRow("full-width digits") << fullWidth(kId) << fullWidth(kTicket) << true;
-    QTest::newRow("trailing newline pasted") << kId + u'\n' << kTicket + QStringLiteral("\r\n")
-                                             << true;
+    QTest::newRow("trailing newline pasted")
+        << kId + u'\n' << kTicket + QStringLiteral("\r\n") << true;
     QTest::newRow("exact pair pasted") << kId << kTicket << true;
 }
 

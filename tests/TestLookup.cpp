@@ -100,16 +100,23 @@ void TestLookup::found_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("score");
 
-    QTest::newRow("first record") << kId1 << kTicket1 << 1 << "张伟" << "85.5";
+    QTest::newRow("first record") << kId1 << kTicket1 << 1 << "张伟"
+                                  << "85.5";
     QTest::newRow("X number, four-character name, two decimals")
-        << kId2 << kTicket2 << 2 << "欧阳明月" << "72.25";
-    QTest::newRow("score 0") << "340803198512310019" << "24030100103" << 3 << "李娜" << "0";
-    QTest::newRow("absent marker returned as stored")
-        << "340881200002290010" << "24030100104" << 4 << "王芳" << "缺考";
-    QTest::newRow("shared name keeps its own score")
-        << "340828198811110014" << "24030100105" << 5 << "张伟" << "64";
-    QTest::newRow("last record, one decimal")
-        << "34081119970707003X" << "24030100108" << 8 << "赵磊" << "77.1";
+        << kId2 << kTicket2 << 2 << "欧阳明月"
+        << "72.25";
+    QTest::newRow("score 0") << "340803198512310019"
+                             << "24030100103" << 3 << "李娜"
+                             << "0";
+    QTest::newRow("absent marker returned as stored") << "340881200002290010"
+                                                      << "24030100104" << 4 << "王芳"
+                                                      << "缺考";
+    QTest::newRow("shared name keeps its own score") << "340828198811110014"
+                                                     << "24030100105" << 5 << "张伟"
+                                                     << "64";
+    QTest::newRow("last record, one decimal") << "34081119970707003X"
+                                              << "24030100108" << 8 << "赵磊"
+                                              << "77.1";
 }
 
 void TestLookup::found()
@@ -137,12 +144,12 @@ void TestLookup::everyRecordFoundByItsOwnPair()
     for (std::size_t i = 0; i < records.size(); ++i) {
         // The first record holding the same pair is the one that answers.
         std::size_t first = 0;
-        while (records[first].idCard != records[i].idCard
-               || records[first].ticket != records[i].ticket)
+        while (records[first].idCard != records[i].idCard ||
+               records[first].ticket != records[i].ticket)
             ++first;
         qint16 cursor = 0;
-        const LookupAnswer a = lookup(m_roster, t.refs(), records[i].idCard, records[i].ticket,
-                                      cursor);
+        const LookupAnswer a =
+            lookup(m_roster, t.refs(), records[i].idCard, records[i].ticket, cursor);
         QCOMPARE(a.status, LookupStatus::Found);
         QCOMPARE(int(cursor), int(first) + 1);
         QCOMPARE(a.name, records[first].name);

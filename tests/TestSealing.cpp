@@ -100,8 +100,7 @@ void TestSealing::noRosterValueInBuildOutput_data()
     QTest::newRow("built-in roster, generated source")
         << SQ_BUILTIN_CSV << SQ_BUILTIN_SOURCE << true;
     QTest::newRow("built-in roster, library") << SQ_BUILTIN_CSV << SQ_BUILTIN_LIBRARY << false;
-    QTest::newRow("fixture, generated source")
-        << SQ_FIXTURE_SMALL_CSV << SQ_FIXTURE_SOURCE << true;
+    QTest::newRow("fixture, generated source") << SQ_FIXTURE_SMALL_CSV << SQ_FIXTURE_SOURCE << true;
     QTest::newRow("fixture, library") << SQ_FIXTURE_SMALL_CSV << SQ_FIXTURE_LIBRARY << false;
 }
 
@@ -140,8 +139,8 @@ void TestSealing::sealingIsReproducible()
                                      dir.filePath(out), QStringLiteral("--function"),
                                      QStringLiteral("f"), QStringLiteral("--seed"), seed,
                                      QStringLiteral("--test-fixture"),
-                                     QStringLiteral("--allow-duplicate-pairs")}
-                         + extra)
+                                     QStringLiteral("--allow-duplicate-pairs")} +
+                         extra)
             .exitCode;
     };
     QCOMPARE(seal(QStringLiteral("a.cpp"), QStringLiteral("s1"), {}), 0);
@@ -172,12 +171,12 @@ void TestSealing::weakStrengthRefused()
     QFETCH(int, exitCode);
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.cpp"));
-    const Run r = rostergen(QStringList{QStringLiteral("seal"), QStringLiteral("--in"),
-                                        QStringLiteral(SQ_FIXTURE_SMALL_CSV),
-                                        QStringLiteral("--out"), out, QStringLiteral("--function"),
-                                        QStringLiteral("f"), QStringLiteral("--seed"),
-                                        QStringLiteral("x")}
-                            + args);
+    const Run r =
+        rostergen(QStringList{QStringLiteral("seal"), QStringLiteral("--in"),
+                              QStringLiteral(SQ_FIXTURE_SMALL_CSV), QStringLiteral("--out"), out,
+                              QStringLiteral("--function"), QStringLiteral("f"),
+                              QStringLiteral("--seed"), QStringLiteral("x")} +
+                  args);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY(!QFile::exists(out));
 }
@@ -205,11 +204,11 @@ void TestSealing::badRosterLeavesNoOutput()
     QVERIFY(stale.open(QIODevice::WriteOnly));
     stale.write("stale");
     stale.close();
-    const Run seal = rostergen({QStringLiteral("seal"), QStringLiteral("--in"), csv,
-                                QStringLiteral("--out"), out, QStringLiteral("--function"),
-                                QStringLiteral("f"), QStringLiteral("--seed"), QStringLiteral("x"),
-                                QStringLiteral("--test-fixture"),
-                                QStringLiteral("--allow-duplicate-pairs")});
+    const Run seal =
+        rostergen({QStringLiteral("seal"), QStringLiteral("--in"), csv, QStringLiteral("--out"),
+                   out, QStringLiteral("--function"), QStringLiteral("f"), QStringLiteral("--seed"),
+                   QStringLiteral("x"), QStringLiteral("--test-fixture"),
+                   QStringLiteral("--allow-duplicate-pairs")});
     QCOMPARE(seal.exitCode, 1);
     QVERIFY(!QFile::exists(out));
 }

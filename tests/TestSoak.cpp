@@ -76,10 +76,17 @@ void TestSoak::lookupsMatchTheReference()
         const ReferenceRecord &b = records[std::size_t(rng.bounded(int(records.size())))];
         QString id = a.id, ticket = a.ticket;
         switch (rng.bounded(6)) {
-        case 3: ticket = b.ticket; break;       // another record's ticket
-        case 4: id = mutated(id, rng); break;   // one character wrong
-        case 5: std::swap(id, ticket); break;   // typed into each other's box
-        default: break;                         // the candidate's own pair
+        case 3:
+            ticket = b.ticket;
+            break; // another record's ticket
+        case 4:
+            id = mutated(id, rng);
+            break; // one character wrong
+        case 5:
+            std::swap(id, ticket);
+            break; // typed into each other's box
+        default:
+            break; // the candidate's own pair
         }
         t0->setText(id);
         t1->setText(ticket);

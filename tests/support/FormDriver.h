@@ -32,7 +32,7 @@ inline std::unique_ptr<app::Form1> makeForm(const roster::SealedRoster &r = fixt
     return std::make_unique<app::Form1>(r, app::BuildTexts{kTitle, kPhone});
 }
 
-template<typename T = QWidget> T *control(QWidget *form, const QString &name)
+template <typename T = QWidget> T *control(QWidget *form, const QString &name)
 {
     return form->findChild<T *>(name);
 }
@@ -74,9 +74,8 @@ inline void type(QWidget *w, const QString &text)
 
 // Watches for the next modal QMessageBox; once it is open runs `inspect` on
 // it and clicks its OK button. Watching stops when the result is destroyed.
-inline std::unique_ptr<QTimer> answerNextMessageBox(bool *opened,
-                                                    std::function<void(QMessageBox *)> inspect = {},
-                                                    int pollMs = 10)
+inline std::unique_ptr<QTimer>
+answerNextMessageBox(bool *opened, std::function<void(QMessageBox *)> inspect = {}, int pollMs = 10)
 {
     *opened = false;
     auto poll = std::make_unique<QTimer>();

@@ -43,13 +43,15 @@ public:
     const std::vector<ReferenceRecord> &records() const { return m_records; }
 
     // (name, score as the window shows it), or nothing.
-    std::optional<std::pair<QString, QString>> answer(const QString &id, const QString &ticket) const
+    std::optional<std::pair<QString, QString>> answer(const QString &id,
+                                                      const QString &ticket) const
     {
         const auto it = m_first.constFind(std::make_pair(id, ticket));
         if (it == m_first.constEnd())
             return std::nullopt;
         const ReferenceRecord &r = m_records[std::size_t(*it)];
-        return std::make_pair(r.name, r.score == QStringLiteral("缺考") ? QStringLiteral("0") : r.score);
+        return std::make_pair(r.name,
+                              r.score == QStringLiteral("缺考") ? QStringLiteral("0") : r.score);
     }
 
 private:

@@ -23,17 +23,20 @@ using namespace roster;
 
 namespace {
 
-void err(const QString &text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+void err(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+}
 
 int usage()
 {
-    err(QStringLiteral(
-        "用法:\n"
-        "  rostergen sample [--seed N] [--out FILE]\n"
-        "  rostergen check [--no-strict] FILE\n"
-        "  rostergen seal --in FILE --out FILE.cpp --function NAME --seed SEED\n"
-        "                 (--opslimit N --memlimit-mib N | --test-fixture [--allow-duplicate-pairs])\n"
-        "                 [--no-strict] [--jobs N]"));
+    err(QStringLiteral("用法:\n"
+                       "  rostergen sample [--seed N] [--out FILE]\n"
+                       "  rostergen check [--no-strict] FILE\n"
+                       "  rostergen seal --in FILE --out FILE.cpp --function NAME --seed SEED\n"
+                       "                 (--opslimit N --memlimit-mib N | --test-fixture "
+                       "[--allow-duplicate-pairs])\n"
+                       "                 [--no-strict] [--jobs N]"));
     return 2;
 }
 
@@ -152,8 +155,8 @@ int cmdSeal(const QStringList &list)
     const QString function = a.values.value(QStringLiteral("--function"));
     const QString seed = a.values.value(QStringLiteral("--seed"));
     const bool fixture = a.flags.contains(QStringLiteral("--test-fixture"));
-    if (!a.bad.isEmpty() || !a.positional.isEmpty() || in.isEmpty() || out.isEmpty()
-        || seed.isEmpty() || !isQualifiedIdentifier(function))
+    if (!a.bad.isEmpty() || !a.positional.isEmpty() || in.isEmpty() || out.isEmpty() ||
+        seed.isEmpty() || !isQualifiedIdentifier(function))
         return usage();
     if (a.flags.contains(QStringLiteral("--allow-duplicate-pairs")) && !fixture) {
         err(QStringLiteral("rostergen: --allow-duplicate-pairs is for test fixtures only"));
