@@ -297,8 +297,13 @@ Check checkSpreadsheetNumber(int field, QStringView v)
     if (field == IdField || field == TicketField) {
         const QStringView tail = zeroDecimals(v);
         if (!tail.isEmpty()) {
+            // A long run of zeros is said by its length: printed whole it could
+            // read like another record's number.
+            const QString said =
+                tail.size() <= 4 ? tail.toString()
+                                 : QStringLiteral(".0…（小数点后 %1 个 0）").arg(tail.size() - 1);
             return problem(QStringLiteral("%1末尾多了「%2」：电子表格把它当成了带小数的数字；")
-                               .arg(fieldName(field), tail) +
+                               .arg(fieldName(field), said) +
                            textFormatHint());
         }
     }

@@ -14,6 +14,7 @@ private Q_SLOTS:
     void masksEveryCharacter_data();
     void masksEveryCharacter();
     void keepsByteOrderMarkInHeaderMessage();
+    void longZeroDecimalsAreCounted();
 };
 
 void TestIntakeRegressions::masksEveryCharacter_data()
@@ -59,6 +60,23 @@ void TestIntakeRegressions::keepsByteOrderMarkInHeaderMessage()
     QCOMPARE(f.column, 17);
     QVERIFY2(f.message.contains(QStringLiteral("第 5 列「1\uFEFF***5」不是需要的列")),
              qPrintable(f.message));
+}
+
+void TestIntakeRegressions::longZeroDecimalsAreCounted()
+{
+    // Twenty zeros after the point were printed whole, and eighteen of them
+    // read like another record's ID-card number ("000000000000000000").
+    const QByteArray csv = "身份证号,准考证号,姓名,成绩\n"
+                           "110105198811220453.00000000000000000000,20240100102,张伟,85.5\n"
+                           "340102199003071232.0,20240100101,李娜,0\n";
+    const IntakeResult result = checkRoster(csv);
+    QCOMPARE(result.findings.size(), size_t(2));
+    const QString longTail = result.findings[0].message;
+    QVERIFY2(longTail.contains(QStringLiteral("「.0…（小数点后 20 个 0）」")),
+             qPrintable(longTail));
+    QVERIFY(!longTail.contains(QStringLiteral("0000")));
+    QVERIFY2(result.findings[1].message.contains(QStringLiteral("末尾多了「.0」")),
+             qPrintable(result.findings[1].message));
 }
 
 QTEST_APPLESS_MAIN(TestIntakeRegressions)
