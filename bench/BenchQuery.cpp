@@ -1,11 +1,11 @@
 // A click on "确    定" until the result state is shown, against the one key
 // derivation the lookup is built on, with the roster this build carries at
 // full strength. In-process, on the offscreen platform: no X needed.
-#include "BuiltInRoster.h"
-#include "Fonts.h"
-#include "Form1.h"
-#include "PairKey.h"
-#include "RosterIntake.h"
+#include "roster/core/BuiltInRoster.h"
+#include "app/qt/Fonts.h"
+#include "app/qt/Form1.h"
+#include "roster/core/PairKey.h"
+#include "roster/intake/RosterIntake.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

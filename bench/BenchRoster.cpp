@@ -1,8 +1,8 @@
 // Sealing and lookup costs, each against the one Argon2id it is built on.
-#include "BuiltInRoster.h"
-#include "RosterIntake.h"
-#include "ScoreLookup.h"
-#include "Sealer.h"
+#include "roster/core/BuiltInRoster.h"
+#include "roster/intake/RosterIntake.h"
+#include "roster/core/ScoreLookup.h"
+#include "roster/intake/Sealer.h"
 
 #include <QElapsedTimer>
 #include <QFile>

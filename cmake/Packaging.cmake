@@ -76,7 +76,7 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${_deb_arch}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Not linked, but the windows are laid out for these faces (app/Fonts.cpp).
+# Not linked, but the windows are laid out for these faces (app/qt/Fonts.cpp).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming, fonts-wqy-zenhei")
 
 # A source package would carry build trees and the roster CSV; keep it to sources.

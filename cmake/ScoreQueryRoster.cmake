@@ -44,6 +44,6 @@ function(score_query_add_roster target)
         COMMENT "Checking and sealing roster ${arg_CSV}"
         VERBATIM)
     add_library(${target} STATIC "${out}")
-    target_link_libraries(${target} PUBLIC sq_roster)
+    target_link_libraries(${target} PUBLIC sq_roster_core)
     set_target_properties(${target} PROPERTIES SEALED_SOURCE "${out}")
 endfunction()

@@ -3,9 +3,9 @@
 // through the formatting and masking of what comes out. Besides what the
 // sanitizers catch, it checks what must hold for any file; a violation says
 // what broke and aborts, so libFuzzer keeps the input.
-#include "CsvReader.h"
-#include "RosterIntake.h"
-#include "SealedRoster.h"
+#include "roster/intake/CsvReader.h"
+#include "roster/intake/RosterIntake.h"
+#include "roster/core/SealedRoster.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -31,7 +31,7 @@ done
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
-caption_source="$src/app/Form1.cpp"
+caption_source="$src/app/qt/Form1.cpp"
 expected_files=(
     usr/bin/score-query
     usr/share/applications/score-query.desktop
@@ -101,7 +101,7 @@ else
 fi
 key() { sed -n "/^\[Desktop Entry\]/,/^\[/s/^$1=//p" "$desktop" | head -n 1; }
 name=$(key Name)
-check "desktop Name is the window caption written in app/Form1.cpp ('$name')" \
+check "desktop Name is the window caption written in the source ('$name')" \
     grep -qF "QStringLiteral(\"$name\")" "$caption_source"
 check "desktop Name[zh_CN] equals Name" test -n "$name" -a "$(key 'Name\[zh_CN\]')" = "$name"
 check "desktop Exec=score-query" test "$(key Exec)" = score-query

@@ -3,8 +3,8 @@
 // box from inside its own event loop.
 #pragma once
 
-#include "Form1.h"
-#include "Form2.h"
+#include "app/qt/Form1.h"
+#include "app/qt/Form2.h"
 
 #include <QAbstractButton>
 #include <QApplication>

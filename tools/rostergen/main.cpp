@@ -5,9 +5,9 @@
 //                  (--opslimit N --memlimit-mib N | --test-fixture [--allow-duplicate-pairs])
 //                  [--no-strict] [--jobs N]
 // Findings go to standard error, one per line; exit 1 on any error, 2 on bad usage.
-#include "RosterIntake.h"
-#include "SampleRoster.h"
-#include "Sealer.h"
+#include "roster/intake/RosterIntake.h"
+#include "roster/intake/SampleRoster.h"
+#include "roster/intake/Sealer.h"
 
 #include <QCoreApplication>
 #include <QDir>

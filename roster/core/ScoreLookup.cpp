@@ -1,0 +1,45 @@
+#include "roster/core/ScoreLookup.h"
+
+namespace roster {
+
+bool scan(const PairKey &key, const RosterTables &tables, int recordCount, qint16 &cursor,
+          LookupAnswer *answer)
+{
+    for (cursor = 1; cursor <= recordCount; ++cursor) {
+        // Both comparisons at every record, as the plain-text scan did.
+        const bool idMatches =
+            key.matches(Field::Shenfenzhenghao, cursor, tables.shenfenzhenghao[cursor]);
+        const bool ticketMatches =
+            key.matches(Field::Zhunkaozhenghao, cursor, tables.zhunkaozhenghao[cursor]);
+        if (!(idMatches && ticketMatches))
+            continue;
+        // A digest match whose ciphertexts do not open is a damaged entry,
+        // not an answer: keep looking rather than show garbage.
+        std::optional<QString> name = key.open(Field::Xingming, cursor, tables.xingming[cursor]);
+        std::optional<QString> score = key.open(Field::Chengji, cursor, tables.chengji[cursor]);
+        if (!name || !score)
+            continue;
+        if (answer) {
+            answer->status = LookupStatus::Found;
+            answer->name = std::move(*name);
+            answer->score = std::move(*score);
+        }
+        return true;
+    }
+    return false;
+}
+
+LookupAnswer lookup(const SealedRoster &roster, const RosterTables &tables, QStringView idCard,
+                    QStringView ticket, qint16 &cursor)
+{
+    LookupAnswer answer;
+    const PairKey key = PairKey::derive(roster.kdf, idCard, ticket);
+    if (!key.isValid()) {
+        answer.status = LookupStatus::Failed;
+        return answer;
+    }
+    scan(key, tables, roster.recordCount, cursor, &answer);
+    return answer;
+}
+
+} // namespace roster

@@ -1,0 +1,66 @@
+// Intake of the office's roster: the spreadsheet's CSV export (UTF-8 with or
+// without BOM, or GB18030; CRLF or LF; RFC 4180 quoting) read into records and
+// checked before anything is sealed. rostergen's `check` and the build run the
+// same checks; a roster with any error is never sealed.
+//
+// Findings speak Chinese, name the line and column, say what was found and
+// what was expected, and never print an ID-card number or name in full: build
+// logs travel.
+#pragma once
+
+#include "roster/intake/RosterRecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace roster {
+
+enum class Severity { Warning, Error };
+
+struct Finding
+{
+    Severity severity = Severity::Error;
+    int line = 0;   // 1-based line of the file; 0 for the file as a whole
+    int column = 0; // 1-based character column in that line; 0 if none
+    QString message;
+};
+
+struct IntakeOptions
+{
+    // Off: findings on the form of names, scores and ticket lengths become
+    // warnings. Emptiness, white space, decoding and duplicates stay errors.
+    bool strict = true;
+    // Test fixtures only: the same pair (and so the same numbers) on two
+    // records becomes a warning, so the first-match rule can be tested.
+    bool allowDuplicatePairs = false;
+};
+
+inline constexpr int kMaxListedFindings = 1000;
+
+struct IntakeResult
+{
+    std::vector<RosterRecord> records; // in file order; complete only without errors
+    std::vector<Finding> findings;     // in line order
+    QString encoding;                  // "UTF-8", "UTF-8 (BOM)" or "GB18030"; empty if undecodable
+    // A hopeless file would give a finding per cell; past the first
+    // kMaxListedFindings only these counts grow, so a report stays readable.
+    int unlistedErrors = 0;
+    int unlistedWarnings = 0;
+
+    bool hasErrors() const;
+    int errorCount() const;   // listed and unlisted
+    int warningCount() const; // listed and unlisted
+};
+
+IntakeResult checkRoster(const QByteArray &fileBytes, const IntakeOptions &options = {});
+
+// "FILE:LINE:COLUMN: 错误: message" (or 警告); LINE and COLUMN left out when 0.
+QString formatFinding(const QString &fileName, const Finding &finding);
+
+// An ID-card number for a log: its first 6 and last 4 characters, the rest
+// as '*'. Shorter texts keep less.
+QString maskIdCard(const QString &value);
+
+} // namespace roster

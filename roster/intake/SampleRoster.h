@@ -1,0 +1,25 @@
+// A synthetic roster of the same forms as a real one, for developing and
+// testing without anyone's personal data: 1277 records with valid GB 11643
+// numbers on real county codes, 11-digit tickets on one prefix, made-up names
+// and scores laid out as 43 score lists. Deterministic for a given seed;
+// roster/sample-roster.csv is the output for the default seed.
+#pragma once
+
+#include "roster/intake/RosterRecord.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+namespace roster {
+
+inline constexpr quint64 kDefaultSampleSeed = 2024;
+inline constexpr int kSampleRecordCount = 1277;
+
+std::vector<RosterRecord> makeSampleRoster(quint64 seed = kDefaultSampleSeed);
+
+// UTF-8 without BOM, LF line ends, header "身份证号,准考证号,姓名,成绩", then the
+// records in record order.
+QByteArray sampleRosterCsv(quint64 seed = kDefaultSampleSeed);
+
+} // namespace roster

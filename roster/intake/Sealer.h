@@ -1,0 +1,57 @@
+// Build-time half of the sealing: turns checked plain records into the four
+// sealed columns and writes them out as C++ source for the program. Runs in
+// rostergen, on every core, one Argon2id per record; the tests use it to seal
+// small rosters in memory.
+#pragma once
+
+#include "roster/intake/RosterRecord.h"
+#include "roster/core/SealedRoster.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace roster {
+
+struct SealOptions
+{
+    quint64 opslimit = 3;
+    quint64 memlimitBytes = quint64(64) << 20;
+    QByteArray seed; // salt and everything else follow from it: same seed, same output
+    int jobs = 0;    // worker threads; 0 means one per core
+};
+
+// The weakest strength libsodium allows: for test fixtures only.
+SealOptions fixtureSealOptions(const QByteArray &seed);
+
+// Refuses strengths below opslimit 2 / 64 MiB unless `testFixture`.
+// Returns an empty string when acceptable, else the reason.
+QString checkStrength(const SealOptions &options, bool testFixture);
+
+class SealedTables
+{
+public:
+    int recordCount = 0;
+    KdfParams kdf;
+    std::array<QByteArray, kFieldCount> columns;
+    std::array<int, kFieldCount> entrySizes{};
+
+    // A view for the lookup; valid while this object lives.
+    SealedRoster view() const;
+};
+
+// Empty `error` on success. Fails only if a text is too long to pad or the
+// key derivation cannot get its memory.
+SealedTables sealRoster(const std::vector<RosterRecord> &records, const SealOptions &options,
+                        QString *error = nullptr);
+
+// C++ source defining `const roster::SealedRoster &<function>()`, where
+// `function` is a qualified name such as "roster::builtInRoster". Holds only
+// the salt, the strength, digests and ciphertexts.
+QByteArray sealedSource(const SealedTables &tables, const QString &function);
+
+bool isQualifiedIdentifier(const QString &name);
+
+} // namespace roster

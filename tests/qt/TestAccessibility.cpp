@@ -1,0 +1,157 @@
+// What a screen reader gets through Qt's accessibility interface: names of
+// the boxes and buttons without colons or alignment spaces, the heading and
+// the instructions as text, and the not-found box announced as an alert.
+#include "tests/support/FormDriver.h"
+
+#include "app/qt/Fonts.h"
+#include "app/qt/Form2.h"
+
+#include <QAccessible>
+#include <QLabel>
+
+using namespace testsupport;
+
+namespace {
+
+QAccessibleInterface *accessible(QWidget *form, const QString &name)
+{
+    QWidget *w = control(form, name);
+    return w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+}
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void names_data();
+    void names();
+    void headingAndInstructionsAreReadable();
+    void treeHoldsTheControls();
+    void notFoundBoxIsAnAlert();
+
+private:
+    std::unique_ptr<app::Form1> m_form;
+};
+
+void TestAccessibility::initTestCase()
+{
+    app::fonts::installSubstitutes();
+    QAccessible::setActive(true);
+}
+
+void TestAccessibility::init()
+{
+    m_form = makeForm();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestAccessibility::cleanup()
+{
+    m_form.reset();
+}
+
+void TestAccessibility::names_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    const int edit = QAccessible::EditableText;
+    const int button = QAccessible::Button;
+    QTest::newRow("Text1(0)") << "Text1(0)"
+                              << "身份证号" << edit;
+    QTest::newRow("Text1(1)") << "Text1(1)"
+                              << "准考证号" << edit;
+    QTest::newRow("Text1(2)") << "Text1(2)"
+                              << "姓名" << edit;
+    QTest::newRow("Text1(3)") << "Text1(3)"
+                              << "成绩" << edit;
+    QTest::newRow("Command1") << "Command1"
+                              << "继续查询" << button;
+    QTest::newRow("Command2") << "Command2"
+                              << "退出" << button;
+    QTest::newRow("Command3") << "Command3"
+                              << "确定" << button;
+    QTest::newRow("Command4") << "Command4"
+                              << "软件使用说明" << button;
+    QTest::newRow("Label3") << "Label3"
+                            << "姓名" << int(QAccessible::StaticText);
+}
+
+void TestAccessibility::names()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    QAccessibleInterface *i = accessible(m_form.get(), control);
+    QVERIFY(i);
+    QCOMPARE(i->text(QAccessible::Name), name);
+    QCOMPARE(int(i->role()), role);
+}
+
+void TestAccessibility::headingAndInstructionsAreReadable()
+{
+    QAccessibleInterface *heading = accessible(m_form.get(), QStringLiteral("Label5"));
+    QVERIFY(heading);
+    QCOMPARE(heading->text(QAccessible::Name),
+             QStringLiteral("2024年霁县教育系统部分学校公开招聘教师笔试成绩"));
+
+    QTest::mouseClick(command(m_form.get(), 4), Qt::LeftButton);
+    app::Form2 *panel = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<app::Form2 *>(w))
+            panel = p;
+    QVERIFY(panel);
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(panel);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("软件使用说明"));
+    QCOMPARE(window->role(), QAccessible::Window);
+    QAccessibleInterface *text =
+        QAccessible::queryAccessibleInterface(panel->findChild<QLabel *>(QStringLiteral("Label1")));
+    QVERIFY(text);
+    QCOMPARE(text->text(QAccessible::Name), app::Form2::instructions(kPhone));
+}
+
+void TestAccessibility::treeHoldsTheControls()
+{
+    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(m_form.get());
+    QVERIFY(root);
+    QCOMPARE(root->text(QAccessible::Name), m_form->windowTitle());
+    QCOMPARE(root->role(), QAccessible::Window);
+    QStringList names;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->state().invisible == 0)
+            names << root->child(i)->text(QAccessible::Name);
+    for (const char *n : {"身份证号", "准考证号", "确定", "软件使用说明"})
+        QVERIFY2(names.contains(QString::fromUtf8(n)), qPrintable(names.join(u',')));
+    QVERIFY(!names.contains(QStringLiteral("继续查询"))); // hidden in the entry state
+}
+
+void TestAccessibility::notFoundBoxIsAnAlert()
+{
+    // Without a live accessibility bus Qt sends no events; the role it gives
+    // the box is what makes screen readers announce it when it opens.
+    int role = -1;
+    QString text;
+    const bool shown = testsupport::query(
+        m_form.get(), QStringLiteral("1"), QStringLiteral("2"), [&](QMessageBox *b) {
+            QAccessibleInterface *i = QAccessible::queryAccessibleInterface(b);
+            role = i->role();
+            text = i->text(QAccessible::Name) + u'|' + i->text(QAccessible::Description) + u'|' +
+                   i->text(QAccessible::Value);
+            for (int c = 0; c < i->childCount(); ++c)
+                text += u'|' + i->child(c)->text(QAccessible::Name);
+        });
+    QVERIFY(shown);
+    QCOMPARE(role, int(QAccessible::AlertMessage));
+    QVERIFY2(text.contains(QStringLiteral("身份证号或准考证号错误，请重新输入！")),
+             qPrintable(text));
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "TestAccessibility.moc"

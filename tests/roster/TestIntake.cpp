@@ -1,0 +1,903 @@
+// The roster intake: decoding, CSV splitting and the checks on each record,
+// run on a small real-shaped roster and on broken copies of it.
+#include "roster/intake/CsvReader.h"
+#include "roster/intake/IdCard.h"
+#include "roster/intake/RosterIntake.h"
+#include "roster/core/SealedRoster.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <iconv.h>
+
+using namespace roster;
+
+namespace {
+
+struct Rec
+{
+    QString id;
+    QString ticket;
+    QString name;
+    QString score;
+};
+
+enum { Id, Ticket, Name, Score };
+
+QString idWith(const QString &area, const QString &birth, int sequence)
+{
+    const QString first17 =
+        area + birth + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
+    return first17 + idcard::checkCharacter(first17);
+}
+
+// The example number of GB 11643 itself, whose check character is X.
+const QString kStandardExampleId = QStringLiteral("11010519491231002X");
+
+QList<Rec> templateRecords()
+{
+    return {
+        {idWith(QStringLiteral("340102"), QStringLiteral("19900307"), 123),
+         QStringLiteral("20240100101"), QStringLiteral("张伟"), QStringLiteral("85.5")},
+        {idWith(QStringLiteral("110105"), QStringLiteral("19881122"), 45),
+         QStringLiteral("20240100102"), QStringLiteral("王芳"), QStringLiteral("0")},
+        {idWith(QStringLiteral("440305"), QStringLiteral("19950615"), 7),
+         QStringLiteral("20240100203"), QStringLiteral("欧阳明华"), QStringLiteral("缺考")},
+        {kStandardExampleId, QStringLiteral("20240100304"), QStringLiteral("李娜"),
+         QStringLiteral("76")},
+    };
+}
+
+QString header()
+{
+    return QStringLiteral("身份证号,准考证号,姓名,成绩");
+}
+
+QString toText(const QList<Rec> &records, const QString &head = header(),
+               const QString &eol = QStringLiteral("\n"))
+{
+    QString text = head + eol;
+    for (const Rec &r : records)
+        text += QStringList{r.id, r.ticket, r.name, r.score}.join(u',') + eol;
+    return text;
+}
+
+QByteArray toCsv(const QList<Rec> &records)
+{
+    return toText(records).toUtf8();
+}
+
+QString &fieldOf(Rec &r, int field)
+{
+    switch (field) {
+    case Id:
+        return r.id;
+    case Ticket:
+        return r.ticket;
+    case Name:
+        return r.name;
+    default:
+        return r.score;
+    }
+}
+
+// The template with one value replaced; row 1 is line 3 of the file.
+QByteArray withField(int row, int field, const QString &value)
+{
+    QList<Rec> records = templateRecords();
+    fieldOf(records[row], field) = value;
+    return toCsv(records);
+}
+
+QByteArray toGb18030(const QString &text)
+{
+    iconv_t cd = iconv_open("GB18030", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return {};
+    QByteArray in = text.toUtf8();
+    QByteArray out(in.size() * 2 + 16, '\0');
+    char *inPtr = in.data();
+    size_t inLeft = size_t(in.size());
+    char *outPtr = out.data();
+    size_t outLeft = size_t(out.size());
+    const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (rc == size_t(-1))
+        return {};
+    out.truncate(outPtr - out.data());
+    return out;
+}
+
+QStringList templateIds()
+{
+    QStringList ids;
+    for (const Rec &r : templateRecords())
+        ids << r.id;
+    return ids;
+}
+
+// Columns of the template's cells on a line: the ID is 18 characters, the
+// ticket 11, so the ticket starts at 20 and the name at 32.
+constexpr int kTicketColumn = 20;
+constexpr int kNameColumn = 32;
+constexpr int kScoreColumn = 35; // after a two-character name
+
+} // namespace
+
+class TestIntake : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void acceptsTemplate_data();
+    void acceptsTemplate();
+    void acceptsGb18030();
+    void acceptsReorderedAndExtraColumns();
+    void readsQuotedCells();
+    void readerSplitsRows();
+    void badInput_data();
+    void badInput();
+    void nonStrictDemotesFormFindings_data();
+    void nonStrictDemotesFormFindings();
+    void nonStrictStillFindsDuplicates();
+    void allowDuplicatePairs();
+    void undecodableBytes_data();
+    void undecodableBytes();
+    void damagedUtf8ReadAsGb18030();
+    void formatsFindings_data();
+    void formatsFindings();
+    void masksIdCards();
+    void handlesLargeInputs();
+    void survivesMutatedInput();
+};
+
+void TestIntake::acceptsTemplate_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QList<int>>("lines");
+
+    const QList<Rec> records = templateRecords();
+    QTest::newRow("utf8 lf") << toCsv(records) << QStringLiteral("UTF-8") << QList<int>{2, 3, 4, 5};
+    QTest::newRow("bom crlf") << QByteArray("\xEF\xBB\xBF") +
+                                     toText(records, header(), QStringLiteral("\r\n")).toUtf8()
+                              << QStringLiteral("UTF-8 (BOM)") << QList<int>{2, 3, 4, 5};
+    QTest::newRow("lone cr") << toText(records, header(), QStringLiteral("\r")).toUtf8()
+                             << QStringLiteral("UTF-8") << QList<int>{2, 3, 4, 5};
+    QTest::newRow("no final line end")
+        << toCsv(records).chopped(1) << QStringLiteral("UTF-8") << QList<int>{2, 3, 4, 5};
+
+    // Blank and white-space-only lines are left-overs, skipped without a word.
+    QString gappy = toText(records);
+    gappy = QStringLiteral("\n \t\n") + gappy;
+    gappy.insert(gappy.indexOf(records[2].id), QStringLiteral("\n\r\n　\n"));
+    QTest::newRow("blank lines") << gappy.toUtf8() << QStringLiteral("UTF-8")
+                                 << QList<int>{4, 5, 9, 10};
+}
+
+void TestIntake::acceptsTemplate()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, encoding);
+    QFETCH(QList<int>, lines);
+
+    const IntakeResult result = checkRoster(csv);
+    for (const Finding &f : result.findings)
+        qWarning("%s", qPrintable(formatFinding(QStringLiteral("roster.csv"), f)));
+    QVERIFY(result.findings.empty());
+    QVERIFY(!result.hasErrors());
+    QCOMPARE(result.encoding, encoding);
+    const QList<Rec> expected = templateRecords();
+    QCOMPARE(result.records.size(), size_t(expected.size()));
+    for (int i = 0; i < expected.size(); ++i) {
+        const RosterRecord &r = result.records[size_t(i)];
+        QCOMPARE(r.idCard, expected[i].id);
+        QCOMPARE(r.ticket, expected[i].ticket);
+        QCOMPARE(r.name, expected[i].name);
+        QCOMPARE(r.score, expected[i].score);
+        QCOMPARE(r.line, lines[i]);
+    }
+}
+
+void TestIntake::acceptsGb18030()
+{
+    const QString text = toText(templateRecords());
+    const QByteArray bytes = toGb18030(text);
+    QVERIFY2(!bytes.isEmpty(), "iconv cannot write GB18030 here");
+    QVERIFY(csv::firstInvalidUtf8(bytes) >= 0); // really not UTF-8
+
+    const IntakeResult result = checkRoster(bytes);
+    QVERIFY(result.findings.empty());
+    QCOMPARE(result.encoding, QStringLiteral("GB18030"));
+    QCOMPARE(result.records.size(), size_t(4));
+    QCOMPARE(result.records[2].name, QStringLiteral("欧阳明华"));
+    QCOMPARE(result.records[2].score, QStringLiteral("缺考"));
+    QCOMPARE(result.records[3].idCard, kStandardExampleId);
+
+    // Four-byte sequences (characters outside the BMP) come back whole.
+    const QString rare = QStringLiteral("王\U00020000芳😀");
+    QString decoded;
+    qsizetype bad = -1;
+    QVERIFY(csv::decodeGb18030(toGb18030(rare), &decoded, &bad));
+    QCOMPARE(decoded, rare);
+}
+
+void TestIntake::acceptsReorderedAndExtraColumns()
+{
+    QString text = QStringLiteral("序号,姓名,成绩,性别,身份证号,报考岗位,准考证号\n");
+    int n = 0;
+    for (const Rec &r : templateRecords()) {
+        text +=
+            QStringList{QString::number(++n),       r.name,  r.score, QStringLiteral("女"), r.id,
+                        QStringLiteral("小学语文"), r.ticket}
+                .join(u',') +
+            u'\n';
+    }
+    const IntakeResult result = checkRoster(text.toUtf8());
+    QCOMPARE(result.errorCount(), 0);
+    QCOMPARE(result.findings.size(), size_t(3));
+    const QList<int> columns{1, 10, 18};
+    const QStringList names{QStringLiteral("序号"), QStringLiteral("性别"),
+                            QStringLiteral("报考岗位")};
+    for (int i = 0; i < 3; ++i) {
+        const Finding &f = result.findings[size_t(i)];
+        QCOMPARE(f.severity, Severity::Warning);
+        QCOMPARE(f.line, 1);
+        QCOMPARE(f.column, columns[i]);
+        QVERIFY2(f.message.contains(names[i]), qPrintable(f.message));
+        QVERIFY(f.message.contains(QStringLiteral("已忽略")));
+    }
+    const QList<Rec> expected = templateRecords();
+    QCOMPARE(result.records.size(), size_t(4));
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(result.records[size_t(i)].idCard, expected[i].id);
+        QCOMPARE(result.records[size_t(i)].ticket, expected[i].ticket);
+        QCOMPARE(result.records[size_t(i)].name, expected[i].name);
+        QCOMPARE(result.records[size_t(i)].score, expected[i].score);
+    }
+}
+
+void TestIntake::readsQuotedCells()
+{
+    const QList<Rec> t = templateRecords();
+    const QString text =
+        QStringLiteral("身份证号,准考证号,备注,姓名,成绩\n") +
+        QStringLiteral("%1,%2,\"小学语文,一级\",\"%3\",%4\n")
+            .arg(t[0].id, t[0].ticket, t[0].name, t[0].score) +
+        QStringLiteral("\"%1\",%2,\"他说\"\"到\"\"\",%3,%4\n")
+            .arg(t[1].id, t[1].ticket, t[1].name, t[1].score) +
+        QStringLiteral("%1,%2,\"第一行\r\n第二行\",%3,\"%4\"\n")
+            .arg(t[2].id, t[2].ticket, t[2].name, t[2].score) +
+        QStringLiteral("%1,%2,\"跨\n行\",王,%3\n").arg(t[3].id, t[3].ticket, t[3].score);
+    const IntakeResult result = checkRoster(text.toUtf8());
+
+    QCOMPARE(result.findings.size(), size_t(2));
+    QCOMPARE(result.findings[0].severity, Severity::Warning); // 备注 ignored
+    QCOMPARE(result.findings[0].line, 1);
+    // The one-character name starts on the second physical line of its row:
+    // `行",王,` puts it at column 4 of line 7.
+    const Finding &f = result.findings[1];
+    QCOMPARE(f.severity, Severity::Error);
+    QCOMPARE(f.line, 7);
+    QCOMPARE(f.column, 4);
+    QVERIFY2(f.message.contains(QStringLiteral("应为 2 到 4 个汉字")), qPrintable(f.message));
+
+    QCOMPARE(result.records.size(), size_t(4));
+    QCOMPARE(result.records[0].name, t[0].name);
+    QCOMPARE(result.records[1].idCard, t[1].id);
+    QCOMPARE(result.records[2].score, t[2].score);
+    QCOMPARE(result.records[2].line, 4);
+    QCOMPARE(result.records[3].line, 6);
+    QCOMPARE(result.records[3].name, QStringLiteral("王"));
+}
+
+void TestIntake::readerSplitsRows()
+{
+    const QString text =
+        QStringLiteral("a,\"b,c\",\"d\"\"e\",\"f\r\ng\"\r\n\r\n  \r\n\"\",x\U00020000y,z");
+    csv::CsvReader reader(text);
+    std::vector<csv::Cell> cells;
+
+    QVERIFY(reader.readRow(cells));
+    QCOMPARE(cells.size(), size_t(4));
+    const QStringList texts{QStringLiteral("a"), QStringLiteral("b,c"), QStringLiteral("d\"e"),
+                            QStringLiteral("f\r\ng")};
+    const QList<int> columns{1, 3, 9, 16};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(cells[size_t(i)].text, texts[i]);
+        QCOMPARE(cells[size_t(i)].line, 1);
+        QCOMPARE(cells[size_t(i)].column, columns[i]);
+    }
+    QVERIFY(!cells[0].quoted);
+    QVERIFY(cells[1].quoted);
+
+    QVERIFY(reader.readRow(cells));
+    QCOMPARE(cells.size(), size_t(3));
+    QCOMPARE(cells[0].line, 5);
+    QVERIFY(cells[0].quoted);
+    QVERIFY(cells[0].text.isEmpty());
+    QCOMPARE(cells[1].text, QStringLiteral("x\U00020000y"));
+    QCOMPARE(cells[1].column, 4);
+    QCOMPARE(cells[2].column, 8); // the pair counts as one character
+
+    QVERIFY(!reader.readRow(cells));
+    QVERIFY(!reader.failed());
+}
+
+void TestIntake::badInput_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<int>("severity");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<QString>("secret"); // must not appear in any message
+    QTest::addColumn<int>("total");      // findings in all
+
+    const int E = int(Severity::Error);
+    const int W = int(Severity::Warning);
+    const QList<Rec> t = templateRecords();
+    const QString id = t[1].id;
+    const auto add = [](const char *name, const QByteArray &csv, int severity, int line, int column,
+                        const QString &phrase, const QString &secret = QString(), int total = 1) {
+        QTest::newRow(name) << csv << severity << line << column << phrase << secret << total;
+    };
+
+    add("empty id", withField(1, Id, {}), E, 3, 1, QStringLiteral("身份证号为空"));
+    add("empty ticket", withField(1, Ticket, {}), E, 3, kTicketColumn,
+        QStringLiteral("准考证号为空"));
+    add("empty name", withField(1, Name, {}), E, 3, kNameColumn, QStringLiteral("姓名为空"));
+    add("empty score", withField(1, Score, {}), E, 3, kScoreColumn,
+        QStringLiteral("缺考的考生填「缺考」"));
+
+    add("leading space", withField(1, Id, u' ' + id), E, 3, 1, QStringLiteral("身份证号开头有空格"),
+        id);
+    add("trailing ideographic space", withField(1, Name, QStringLiteral("王芳　")), E, 3,
+        kNameColumn, QStringLiteral("姓名末尾有全角空格（U+3000）"), QStringLiteral("王芳"));
+    add("inner ideographic space", withField(1, Name, QStringLiteral("王　芳")), E, 3, kNameColumn,
+        QStringLiteral("姓名中间第 2 个字符是全角空格"));
+    add("inner nbsp", withField(1, Ticket, QStringLiteral("202401\u00A000102")), E, 3,
+        kTicketColumn, QStringLiteral("准考证号中间第 7 个字符是不换行空格（U+00A0）"));
+    add("trailing tab", withField(1, Score, QStringLiteral("0\t")), E, 3, kScoreColumn,
+        QStringLiteral("成绩末尾有制表符"));
+    add("zero width", withField(1, Name, QStringLiteral("王\u200B芳")), E, 3, kNameColumn,
+        QStringLiteral("零宽字符（U+200B）"));
+
+    add("scientific id", withField(1, Id, QStringLiteral("3.40102E+17")), E, 3, 1,
+        QStringLiteral("科学计数法"));
+    add("scientific ticket", withField(1, Ticket, QStringLiteral("2.02401e+10")), E, 3,
+        kTicketColumn, QStringLiteral("准考证号「2.0240***10」是科学计数法"));
+    add("scientific score", withField(1, Score, QStringLiteral("8.5E+1")), E, 3, kScoreColumn,
+        QStringLiteral("成绩「8.5E+1」是科学计数法"));
+    add("ticket .0", withField(1, Ticket, QStringLiteral("20240100102.0")), E, 3, kTicketColumn,
+        QStringLiteral("准考证号末尾多了「.0」"));
+    add("id .00", withField(1, Id, id + QStringLiteral(".00")), E, 3, 1,
+        QStringLiteral("身份证号末尾多了「.00」"), id);
+    add("short ticket", withField(1, Ticket, QStringLiteral("2024010010")), E, 3, kTicketColumn,
+        QStringLiteral("去掉了开头的 0"));
+
+    add("full-width id", withField(1, Id, QStringLiteral("１") + id.mid(1)), E, 3, 1,
+        QStringLiteral("身份证号含全角字符「１」，应为半角「1」"), id.mid(1));
+    add("full-width ticket", withField(1, Ticket, QStringLiteral("2024010010Ａ")), E, 3,
+        kTicketColumn, QStringLiteral("含全角字符「Ａ」，应为半角「A」"));
+    add("full-width score", withField(1, Score, QStringLiteral("８５")), E, 3, kScoreColumn,
+        QStringLiteral("成绩含全角字符「８」"));
+
+    QString lowerX = kStandardExampleId;
+    lowerX[17] = u'x';
+    add("lower-case x", withField(3, Id, lowerX), E, 5, 1,
+        QStringLiteral("末位应为大写 X，实为小写 x"), lowerX.left(17));
+    add("id 17 long", withField(1, Id, id.left(17)), E, 3, 1,
+        QStringLiteral("应为 18 位，实为 17 位"), id.left(17));
+    add("id 15 long", withField(1, Id, id.left(6) + id.mid(8, 9)), E, 3, 1,
+        QStringLiteral("旧的 15 位号码"), id.left(6) + id.mid(8, 9));
+    QString letter = id;
+    letter[7] = u'A';
+    add("id letter", withField(1, Id, letter), E, 3, 1,
+        QStringLiteral("第 8 个字符是「A」，不是数字"), letter);
+    QString lastY = id;
+    lastY[17] = u'Y';
+    add("id last letter", withField(1, Id, lastY), E, 3, 1, QStringLiteral("末位是「Y」"), lastY);
+    add("id no such day",
+        withField(1, Id, idWith(QStringLiteral("110105"), QStringLiteral("19900230"), 45)), E, 3, 1,
+        QStringLiteral("出生日期（第 7 到 14 位）不存在：该月没有这一天"));
+    add("id no such month",
+        withField(1, Id, idWith(QStringLiteral("110105"), QStringLiteral("19901301"), 45)), E, 3, 1,
+        QStringLiteral("不存在：月份不在 01 到 12 之间"));
+    add("id born 1899",
+        withField(1, Id, idWith(QStringLiteral("110105"), QStringLiteral("18991231"), 45)), E, 3, 1,
+        QStringLiteral("不存在：年份不在 1900 到 2024 之间"));
+    add("id born 2025",
+        withField(1, Id, idWith(QStringLiteral("110105"), QStringLiteral("20250101"), 45)), E, 3, 1,
+        QStringLiteral("年份不在 1900 到 2024 之间"));
+    QString wrongCheck = id;
+    wrongCheck[17] = id[17] == u'0' ? u'1' : u'0';
+    add("id check character", withField(1, Id, wrongCheck), E, 3, 1,
+        QStringLiteral("校验位应为 %1，实为 %2").arg(id[17]).arg(wrongCheck[17]), wrongCheck);
+
+    add("ticket letter", withField(1, Ticket, QStringLiteral("2024010010A")), E, 3, kTicketColumn,
+        QStringLiteral("第 11 个字符是「A」，不是数字"));
+    add("ticket 12 long", withField(1, Ticket, QStringLiteral("202401001020")), E, 3, kTicketColumn,
+        QStringLiteral("有 12 位，应为 11 位数字"));
+
+    add("name one character", withField(1, Name, QStringLiteral("王")), E, 3, kNameColumn,
+        QStringLiteral("有 1 个字，应为 2 到 4 个汉字"), QStringLiteral("王"));
+    add("name five characters", withField(1, Name, QStringLiteral("欧阳明华子")), E, 3, kNameColumn,
+        QStringLiteral("有 5 个字"), QStringLiteral("阳明华子"));
+    add("name with dot", withField(1, Name, QStringLiteral("阿·木")), E, 3, kNameColumn,
+        QStringLiteral("第 2 个字符「·」不是常用汉字"));
+    add("name hint", withField(1, Name, QStringLiteral("阿·木")), E, 3, kNameColumn,
+        QStringLiteral("SCORE_QUERY_ROSTER_STRICT=OFF"));
+    add("name latin", withField(1, Name, QStringLiteral("Tom")), E, 3, kNameColumn,
+        QStringLiteral("第 1 个字符「T」"));
+    add("name rare character", withField(1, Name, QStringLiteral("王\U00020000")), E, 3,
+        kNameColumn, QStringLiteral("第 2 个字符（U+20000）"), QStringLiteral("\U00020000"));
+
+    add("score trailing zero", withField(1, Score, QStringLiteral("85.50")), E, 3, kScoreColumn,
+        QStringLiteral("末尾多余的 0，应写作「85.5」"));
+    add("score .0", withField(1, Score, QStringLiteral("85.0")), E, 3, kScoreColumn,
+        QStringLiteral("应写作「85」"));
+    add("score 100", withField(1, Score, QStringLiteral("100")), E, 3, kScoreColumn,
+        QStringLiteral("超出范围：应小于 100"));
+    add("score leading zero", withField(1, Score, QStringLiteral("085")), E, 3, kScoreColumn,
+        QStringLiteral("开头有多余的 0"));
+    add("score three decimals", withField(1, Score, QStringLiteral("85.555")), E, 3, kScoreColumn,
+        QStringLiteral("小数超过两位"));
+    add("score negative", withField(1, Score, QStringLiteral("-5")), E, 3, kScoreColumn,
+        QStringLiteral("是负数"));
+    add("score below one", withField(1, Score, QStringLiteral("0.5")), E, 3, kScoreColumn,
+        QStringLiteral("不足 1 分的成绩只能写作 0"));
+    add("score word", withField(1, Score, QStringLiteral("缺席")), E, 3, kScoreColumn,
+        QStringLiteral("不是有效的成绩；应为 0、1 到 99 的数"));
+
+    QList<Rec> pair = t;
+    pair[3].id = t[0].id;
+    pair[3].ticket = t[0].ticket;
+    add("duplicate pair", toCsv(pair), E, 5, 1, QStringLiteral("都与第 2 行相同"), t[0].id);
+    QList<Rec> sameId = t;
+    sameId[3].id = t[0].id;
+    add("duplicate id", toCsv(sameId), E, 5, 1, QStringLiteral("身份证号与第 2 行重复"), t[0].id);
+    QList<Rec> sameTicket = t;
+    sameTicket[3].ticket = t[1].ticket;
+    add("duplicate ticket", toCsv(sameTicket), E, 5, kTicketColumn,
+        QStringLiteral("准考证号与第 3 行重复"));
+
+    add("too many cells", withField(1, Score, QStringLiteral("0,多")), E, 3, kScoreColumn + 2,
+        QStringLiteral("本行有 5 个单元格，表头有 4 列"));
+    QString fewer = toText(t);
+    fewer.replace(u',' + t[1].score + u'\n', QStringLiteral("\n"));
+    add("too few cells", fewer.toUtf8(), E, 3, 0, QStringLiteral("本行有 3 个单元格，表头有 4 列"));
+    QString emptyCells = toText(t);
+    emptyCells.insert(emptyCells.indexOf(u'\n') + 1, QStringLiteral(",,,\n"));
+    add("all cells empty", emptyCells.toUtf8(), W, 2, 0, QStringLiteral("所有单元格都为空"));
+
+    add("unterminated quote", withField(1, Name, QStringLiteral("\"王芳")), E, 3, kNameColumn,
+        QStringLiteral("引号未闭合"));
+    add("stray quote", withField(1, Name, QStringLiteral("王\"芳")), E, 3, kNameColumn + 1,
+        QStringLiteral("中间出现了引号"));
+    add("text after quote", withField(1, Name, QStringLiteral("\"王芳\"x")), E, 3, kNameColumn + 4,
+        QStringLiteral("结束引号后面还有字符「x」"));
+
+    QString noScore;
+    QString withExtra = header() + QStringLiteral(",报考岗位\n");
+    QString spaced = QStringLiteral("身份证号,准考证号, 姓名,成绩\n");
+    QString twice = header() + QStringLiteral(",姓名\n");
+    noScore = QStringLiteral("身份证号,准考证号,姓名,分数\n");
+    for (const Rec &r : t) {
+        const QString line = QStringList{r.id, r.ticket, r.name, r.score}.join(u',');
+        noScore += line + u'\n';
+        withExtra += line + QStringLiteral(",小学语文\n");
+        spaced += line + u'\n';
+        twice += line + u',' + r.name + u'\n';
+    }
+    add("missing column", noScore.toUtf8(), E, 1, 0,
+        QStringLiteral("表头缺少必需的列：成绩；应有的列为 身份证号、准考证号、姓名、成绩"), {}, 2);
+    add("extra column", withExtra.toUtf8(), W, 1, 17, QStringLiteral("「报考岗位」不是需要的列"));
+    add("header spaces", spaced.toUtf8(), W, 1, 11, QStringLiteral("表头「姓名」两端有空白字符"));
+    add("column twice", twice.toUtf8(), E, 1, 17,
+        QStringLiteral("「姓名」出现了两次（第 3 列和第 5 列）"));
+    QString noHeader = toText(t);
+    noHeader.remove(0, noHeader.indexOf(u'\n') + 1);
+    add("no header", noHeader.toUtf8(), E, 1, 0, QStringLiteral("第一个非空行应为表头"), t[0].id);
+    add("header only", (header() + u'\n').toUtf8(), E, 1, 0, QStringLiteral("没有任何考生记录"));
+    add("empty file", QByteArray(), E, 0, 0, QStringLiteral("文件中没有内容"));
+    add("blank file", QByteArray("\r\n \n"), E, 0, 0, QStringLiteral("文件中没有内容"));
+}
+
+void TestIntake::badInput()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(int, severity);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, phrase);
+    QFETCH(QString, secret);
+    QFETCH(int, total);
+
+    const IntakeResult result = checkRoster(csv);
+    QCOMPARE(result.encoding, QStringLiteral("UTF-8"));
+    QCOMPARE(int(result.findings.size()), total);
+    const auto it = std::find_if(result.findings.begin(), result.findings.end(),
+                                 [&](const Finding &f) { return int(f.severity) == severity; });
+    QVERIFY(it != result.findings.end());
+    QCOMPARE(it->line, line);
+    QCOMPARE(it->column, column);
+    QVERIFY2(it->message.contains(phrase), qPrintable(it->message));
+    QCOMPARE(result.hasErrors(), severity == int(Severity::Error));
+
+    QStringList secrets = templateIds();
+    if (!secret.isEmpty())
+        secrets << secret;
+    for (const Finding &f : result.findings) {
+        for (const QString &s : secrets)
+            QVERIFY2(!f.message.contains(s), qPrintable(f.message));
+    }
+}
+
+void TestIntake::nonStrictDemotesFormFindings_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("demoted");
+
+    const QList<Rec> t = templateRecords();
+    QTest::newRow("name dot") << withField(1, Name, QStringLiteral("阿·木")) << 3 << kNameColumn
+                              << true;
+    QTest::newRow("name long") << withField(1, Name, QStringLiteral("阿依古丽买")) << 3
+                               << kNameColumn << true;
+    QTest::newRow("score zero") << withField(1, Score, QStringLiteral("85.50")) << 3 << kScoreColumn
+                                << true;
+    QTest::newRow("score 100") << withField(1, Score, QStringLiteral("100")) << 3 << kScoreColumn
+                               << true;
+    QTest::newRow("ticket short") << withField(1, Ticket, QStringLiteral("2024010010")) << 3
+                                  << kTicketColumn << true;
+    QTest::newRow("ticket letter")
+        << withField(1, Ticket, QStringLiteral("K2024010010")) << 3 << kTicketColumn << true;
+
+    QTest::newRow("empty") << withField(1, Name, {}) << 3 << kNameColumn << false;
+    QTest::newRow("space") << withField(1, Name, QStringLiteral("王 芳")) << 3 << kNameColumn
+                           << false;
+    QTest::newRow("full-width") << withField(1, Ticket, QStringLiteral("２0240100102")) << 3
+                                << kTicketColumn << false;
+    QTest::newRow("scientific") << withField(1, Ticket, QStringLiteral("2.02401E+10")) << 3
+                                << kTicketColumn << false;
+    QTest::newRow("ticket .0") << withField(1, Ticket, QStringLiteral("20240100102.0")) << 3
+                               << kTicketColumn << false;
+    QTest::newRow("id check") << withField(1, Id,
+                                           t[1].id.left(17) + (t[1].id[17] == u'1' ? u'2' : u'1'))
+                              << 3 << 1 << false;
+    QList<Rec> dup = t;
+    dup[2].ticket = t[0].ticket;
+    QTest::newRow("duplicate") << toCsv(dup) << 4 << kTicketColumn << false;
+    QTest::newRow("quoting") << withField(1, Name, QStringLiteral("王\"芳")) << 3 << kNameColumn + 1
+                             << false;
+}
+
+void TestIntake::nonStrictDemotesFormFindings()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(bool, demoted);
+
+    const IntakeResult strict = checkRoster(csv);
+    IntakeOptions options;
+    options.strict = false;
+    const IntakeResult lenient = checkRoster(csv, options);
+
+    QCOMPARE(strict.findings.size(), size_t(1));
+    QCOMPARE(lenient.findings.size(), size_t(1));
+    QCOMPARE(strict.findings[0].severity, Severity::Error);
+    QCOMPARE(lenient.findings[0].severity, demoted ? Severity::Warning : Severity::Error);
+    for (const IntakeResult *r : {&strict, &lenient}) {
+        QCOMPARE(r->findings[0].line, line);
+        QCOMPARE(r->findings[0].column, column);
+    }
+    QCOMPARE(lenient.findings[0].message, strict.findings[0].message);
+    if (demoted) {
+        // Kept exactly as exported.
+        const QList<QByteArray> cells = csv.split('\n').at(line - 1).split(',');
+        const RosterRecord &r = lenient.records[size_t(line - 2)];
+        QCOMPARE(QStringList({r.idCard, r.ticket, r.name, r.score}).join(u',').toUtf8(),
+                 cells.join(','));
+    }
+}
+
+void TestIntake::nonStrictStillFindsDuplicates()
+{
+    // Ten-digit tickets pass with a warning in a non-strict build, but two
+    // records under one ticket still cannot be sealed.
+    QList<Rec> t = templateRecords();
+    t[0].ticket = QStringLiteral("2024010011");
+    t[2].ticket = QStringLiteral("2024010011");
+    IntakeOptions options;
+    options.strict = false;
+    const IntakeResult result = checkRoster(toCsv(t), options);
+    QCOMPARE(result.warningCount(), 2);
+    QCOMPARE(result.errorCount(), 1);
+    QCOMPARE(result.findings.size(), size_t(3));
+    QCOMPARE(result.findings[0].line, 2);
+    QCOMPARE(result.findings[1].line, 4);
+    QCOMPARE(result.findings[1].severity, Severity::Warning);
+    QCOMPARE(result.findings[2].line, 4);
+    QCOMPARE(result.findings[2].severity, Severity::Error);
+    QVERIFY(result.findings[2].message.contains(QStringLiteral("准考证号与第 2 行重复")));
+}
+
+void TestIntake::allowDuplicatePairs()
+{
+    const QList<Rec> t = templateRecords();
+    QList<Rec> records = t;
+    records << t[0];                                       // line 6: the same pair again
+    records << t[1];                                       // line 7: and again
+    records.last().ticket = QStringLiteral("20240100999"); // but with another ticket
+    IntakeOptions options;
+    options.allowDuplicatePairs = true;
+
+    const IntakeResult result = checkRoster(toCsv(records), options);
+    QCOMPARE(result.findings.size(), size_t(2));
+    QCOMPARE(result.findings[0].severity, Severity::Warning);
+    QCOMPARE(result.findings[0].line, 6);
+    QVERIFY(result.findings[0].message.contains(QStringLiteral("都与第 2 行相同")));
+    QCOMPARE(result.findings[1].severity, Severity::Error);
+    QCOMPARE(result.findings[1].line, 7);
+    QCOMPARE(result.findings[1].column, 1);
+    QVERIFY(result.findings[1].message.contains(QStringLiteral("身份证号与第 3 行重复")));
+    QCOMPARE(result.records.size(), size_t(6));
+
+    const IntakeResult strict = checkRoster(toCsv(records));
+    QCOMPARE(strict.errorCount(), 2);
+    QCOMPARE(strict.findings[0].severity, Severity::Error);
+}
+
+void TestIntake::undecodableBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("phrase");
+
+    const QString text = toText(templateRecords());
+
+    QByteArray gb = toGb18030(text);
+    const QByteArray gbName = toGb18030(QStringLiteral("欧阳明华"));
+    const qsizetype gbAt = gb.indexOf(gbName);
+    gb.insert(gbAt, '\xFF');
+    QTest::newRow("gb18030")
+        << gb << 4 << kNameColumn
+        << QStringLiteral("按 GB18030 读，第 4 行（文件第 %1 字节，从 1 起数）的字节 0xFF 无效")
+               .arg(gbAt + 1);
+
+    QByteArray utf8 = text.toUtf8();
+    const qsizetype utf8At = utf8.indexOf(QStringLiteral("欧阳明华").toUtf8());
+    utf8.insert(utf8At + 3, '\xFF'); // after the first character
+    QTest::newRow("utf-8")
+        << utf8 << 4 << kNameColumn + 1
+        << QStringLiteral("第 4 行（文件第 %1 字节，从 1 起数）的字节 0xFF").arg(utf8At + 4);
+
+    QTest::newRow("neither") << QByteArray("\xFF") + text.toUtf8() << 1 << 1
+                             << QStringLiteral(
+                                    "第 1 行（文件第 1 字节，从 1 起数）的字节 0xFF 既不是有效的 "
+                                    "UTF-8 也不是有效的 GB18030");
+    QTest::newRow("bom then gb18030")
+        << QByteArray("\xEF\xBB\xBF") + toGb18030(text) << 1 << 1
+        << QStringLiteral("以 UTF-8 的 BOM 开头，但第 1 行（文件第 4 字节");
+    QTest::newRow("utf-16") << QByteArray("\xFF\xFE") +
+                                   QByteArray(reinterpret_cast<const char *>(text.utf16()),
+                                              text.size() * 2)
+                            << 1 << 1 << QStringLiteral("UTF-16");
+}
+
+void TestIntake::undecodableBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, phrase);
+
+    const IntakeResult result = checkRoster(bytes);
+    QVERIFY(result.encoding.isEmpty());
+    QVERIFY(result.records.empty());
+    QCOMPARE(result.findings.size(), size_t(1));
+    const Finding &f = result.findings[0];
+    QCOMPARE(f.severity, Severity::Error);
+    QCOMPARE(f.line, line);
+    QCOMPARE(f.column, column);
+    QVERIFY2(f.message.contains(phrase), qPrintable(f.message));
+    QVERIFY(f.message.contains(QStringLiteral("重新导出")));
+}
+
+void TestIntake::damagedUtf8ReadAsGb18030()
+{
+    // Runs of an even number of Chinese characters in UTF-8 can happen to be
+    // valid GB18030, so a damaged UTF-8 file may decode as GB18030 junk. (A
+    // proper header prevents it: 准考证号 never is.) The header then fails,
+    // and the error says where UTF-8 broke.
+    const QList<Rec> t = templateRecords();
+    QString text = QStringLiteral("身份证号,姓名,成绩\n");
+    for (int i = 0; i < 2; ++i)
+        text += QStringList{t[i].id, t[i].name, t[i].score}.join(u',') + u'\n';
+    QByteArray bytes = text.toUtf8();
+    const qsizetype at = bytes.indexOf(QStringLiteral("王芳").toUtf8());
+    bytes.insert(at, "\x81\x81");
+    QCOMPARE(csv::firstInvalidUtf8(bytes), at);
+
+    const IntakeResult result = checkRoster(bytes);
+    QCOMPARE(result.encoding, QStringLiteral("GB18030"));
+    QCOMPARE(result.findings.size(), size_t(1));
+    const Finding &f = result.findings[0];
+    QCOMPARE(f.severity, Severity::Error);
+    QCOMPARE(f.line, 1);
+    QVERIFY2(f.message.contains(QStringLiteral("表头缺少必需的列")), qPrintable(f.message));
+    QVERIFY2(f.message.contains(
+                 QStringLiteral("按 UTF-8 读，第 3 行（文件第 %1 字节，从 1 起数）的字节 0x81 无效")
+                     .arg(at + 1)),
+             qPrintable(f.message));
+}
+
+void TestIntake::formatsFindings_data()
+{
+    QTest::addColumn<int>("severity");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("cell") << int(Severity::Error) << 3 << 20
+                          << QStringLiteral("名单.csv:3:20: 错误: 消息");
+    QTest::newRow("line") << int(Severity::Warning) << 2 << 0
+                          << QStringLiteral("名单.csv:2: 警告: 消息");
+    QTest::newRow("file") << int(Severity::Error) << 0 << 0
+                          << QStringLiteral("名单.csv: 错误: 消息");
+}
+
+void TestIntake::formatsFindings()
+{
+    QFETCH(int, severity);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, expected);
+    const Finding f{Severity(severity), line, column, QStringLiteral("消息")};
+    QCOMPARE(formatFinding(QStringLiteral("名单.csv"), f), expected);
+}
+
+void TestIntake::masksIdCards()
+{
+    const QString id = templateRecords()[0].id;
+    QCOMPARE(maskIdCard(id), id.left(6) + QStringLiteral("********") + id.right(4));
+    QCOMPARE(maskIdCard(QString()), QString());
+
+    // Whatever its length, a number is never shown whole, and the mask
+    // keeps the length so a wrong length is still visible.
+    const QString digits = QStringLiteral("3401021990030712345678901234567890");
+    for (int n = 1; n <= digits.size(); ++n) {
+        const QString value = digits.left(n);
+        const QString masked = maskIdCard(value);
+        QCOMPARE(masked.size(), value.size());
+        QVERIFY2(masked != value, qPrintable(masked));
+        QVERIFY(masked.contains(u'*'));
+        if (n >= 15) {
+            QVERIFY(masked.startsWith(value.left(6)));
+            QVERIFY(masked.endsWith(value.right(4)));
+            QCOMPARE(masked.count(u'*'), n - 10);
+        }
+    }
+    // A pair is one character and is never cut in half.
+    const QString wide = QStringLiteral("\U00020000\U00020001\U00020002\U00020003");
+    const QString masked = maskIdCard(wide);
+    QCOMPARE(masked, QStringLiteral("\U00020000**\U00020003"));
+}
+
+void TestIntake::handlesLargeInputs()
+{
+    // More records than the 16-bit cursor allows: checked in full, refused once.
+    constexpr int kCount = 100000;
+    QString text = header() + u'\n';
+    text.reserve(kCount * 48);
+    for (int i = 0; i < kCount; ++i) {
+        const int j = i / 1000;
+        const QString birth = QStringLiteral("1985%1%2")
+                                  .arg(j / 28 + 1, 2, 10, QLatin1Char('0'))
+                                  .arg(j % 28 + 1, 2, 10, QLatin1Char('0'));
+        const QString name =
+            QString(QChar(char16_t(0x4E00 + i % 100))) + QChar(char16_t(0x4E00 + (i / 100) % 1000));
+        text += idWith(QStringLiteral("320102"), birth, i % 1000) + u',' +
+                QStringLiteral("2024%1").arg(i, 7, 10, QLatin1Char('0')) + u',' + name +
+                QStringLiteral(",60\n");
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const IntakeResult many = checkRoster(text.toUtf8());
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(many.findings.size(), size_t(1));
+    QCOMPARE(many.findings[0].severity, Severity::Error);
+    QCOMPARE(many.findings[0].line, kMaxRecords + 2); // the first record past the limit
+    QVERIFY(many.findings[0].message.contains(
+        QStringLiteral("名单共有 100000 条记录，超过了上限 32766 条")));
+    QCOMPARE(many.records.size(), size_t(kMaxRecords));
+
+    // One 10 MiB cell: found wrong in one pass, described by its length.
+    constexpr int kHuge = 10 << 20;
+    const QString hugeId(kHuge, u'1');
+    timer.restart();
+    const IntakeResult huge = checkRoster(withField(1, Id, hugeId));
+    QCOMPARE(huge.findings.size(), size_t(1));
+    QCOMPARE(huge.findings[0].line, 3);
+    QVERIFY(huge.findings[0].message.contains(QStringLiteral("实为 %1 位").arg(kHuge)));
+    QVERIFY(huge.findings[0].message.size() < 200);
+
+    // And quoted, with doubled quotes, in an ignored column.
+    QString quoted = header() + QStringLiteral(",备注\n");
+    const QString big =
+        u'"' + QString(kHuge / 2, u'a').replace(QStringLiteral("aaaa"), QStringLiteral("a\"\"a")) +
+        u'"';
+    for (const Rec &r : templateRecords())
+        quoted += QStringList{r.id, r.ticket, r.name, r.score, big}.join(u',') + u'\n';
+    const IntakeResult bigQuoted = checkRoster(quoted.toUtf8());
+    QCOMPARE(bigQuoted.errorCount(), 0);
+    QCOMPARE(bigQuoted.records.size(), size_t(4));
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+
+    // A file of nothing but bad rows is reported in bounded form.
+    QString hopeless = header() + u'\n';
+    for (int i = 0; i < 5000; ++i)
+        hopeless += QStringLiteral("a,b,c,d\n");
+    const IntakeResult bad = checkRoster(hopeless.toUtf8());
+    QCOMPARE(bad.findings.size(), size_t(kMaxListedFindings));
+    QCOMPARE(bad.errorCount(), 5000 * 4);
+    QVERIFY(bad.hasErrors());
+}
+
+void TestIntake::survivesMutatedInput()
+{
+    // Deterministic damage to the template: whatever comes in, the intake
+    // answers with well-formed findings and never passes a file it cannot read.
+    quint64 state = 0x9E3779B97F4A7C15ull;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    const QByteArray utf8 = toCsv(templateRecords());
+    const QByteArray gb = toGb18030(toText(templateRecords()));
+    const char inserts[] = {'"', ',', '\r', '\n', '\xFF', '\xE4', '\x81', '\0', ' ', 'x'};
+    const QStringList ids = templateIds();
+
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes = (round % 2) ? gb : utf8;
+        const int edits = 1 + int(next() % 4);
+        for (int e = 0; e < edits && !bytes.isEmpty(); ++e) {
+            const qsizetype at = qsizetype(next() % quint64(bytes.size()));
+            switch (next() % 3) {
+            case 0:
+                bytes[at] = char(next());
+                break;
+            case 1:
+                bytes.insert(at, inserts[next() % sizeof(inserts)]);
+                break;
+            default:
+                bytes.remove(at, 1);
+            }
+        }
+        const IntakeResult result = checkRoster(bytes);
+        int lastLine = 0;
+        for (const Finding &f : result.findings) {
+            QVERIFY(f.line >= lastLine);
+            lastLine = f.line;
+            QVERIFY(f.column >= 0);
+            QVERIFY(!f.message.isEmpty());
+            for (const QString &id : ids)
+                QVERIFY2(!f.message.contains(id), qPrintable(f.message));
+        }
+        if (result.encoding.isEmpty()) {
+            QCOMPARE(result.findings.size(), size_t(1));
+            QVERIFY(result.hasErrors());
+        }
+        if (!result.hasErrors())
+            QVERIFY(!result.records.empty());
+    }
+}
+
+QTEST_APPLESS_MAIN(TestIntake)
+#include "TestIntake.moc"

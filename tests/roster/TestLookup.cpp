@@ -1,0 +1,301 @@
+// The lookup over sealed tables: what is found, what is not, and that the
+// sealing keeps the exact-text, first-match behaviour of a plain scan.
+#include "roster/intake/RosterIntake.h"
+#include "roster/core/ScoreLookup.h"
+#include "roster/intake/Sealer.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace fixtures {
+const roster::SealedRoster &smallRoster();
+}
+
+using namespace roster;
+
+namespace {
+
+// The four tables as Form1 holds them, filled in Form1's order.
+struct Filled
+{
+    Table zhunkaozhenghao;
+    Table xingming;
+    Table shenfenzhenghao;
+    Table chengji;
+
+    explicit Filled(const SealedRoster &r)
+        : zhunkaozhenghao(r.recordCount)
+        , xingming(r.recordCount)
+        , shenfenzhenghao(r.recordCount)
+        , chengji(r.recordCount)
+    {
+        fillTable(xingming, r, Field::Xingming);
+        fillTable(chengji, r, Field::Chengji);
+        fillTable(shenfenzhenghao, r, Field::Shenfenzhenghao);
+        fillTable(zhunkaozhenghao, r, Field::Zhunkaozhenghao);
+    }
+    RosterTables refs() const { return {zhunkaozhenghao, xingming, shenfenzhenghao, chengji}; }
+    const Table *all() const { return &zhunkaozhenghao; }
+};
+
+std::vector<RosterRecord> fixtureRecords()
+{
+    QFile f(QStringLiteral(SQ_FIXTURE_SMALL_CSV));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    IntakeOptions o;
+    o.allowDuplicatePairs = true;
+    return checkRoster(f.readAll(), o).records;
+}
+
+const QString kId1 = QStringLiteral("340822199001010018");
+const QString kTicket1 = QStringLiteral("24030100101");
+const QString kId2 = QStringLiteral("34082619950615002X");
+const QString kTicket2 = QStringLiteral("24030100102");
+
+} // namespace
+
+class TestLookup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fillLeavesEndSlotsEmpty();
+    void found_data();
+    void found();
+    void everyRecordFoundByItsOwnPair();
+    void notFound_data();
+    void notFound();
+    void lookupsLeaveTablesUnchanged();
+    void textsAreComparedCodeUnitForCodeUnit();
+    void entriesAreBoundToTheirSlot();
+    void damagedEntryIsNoAnswer();
+    void failedDerivationIsReported();
+    void ciphertextLengthsHideTextLengths();
+
+private:
+    const SealedRoster &m_roster = fixtures::smallRoster();
+};
+
+void TestLookup::fillLeavesEndSlotsEmpty()
+{
+    const Filled t(m_roster);
+    const int count = m_roster.recordCount;
+    QCOMPARE(count, 8);
+    for (int f = 0; f < kFieldCount; ++f) {
+        const Table &table = t.all()[f];
+        QCOMPARE(table.slotCount(), count + 2);
+        QVERIFY(table[0].isEmpty());
+        QVERIFY(table[qint16(count + 1)].isEmpty());
+        for (int n = 1; n <= count; ++n)
+            QVERIFY(!table[qint16(n)].isEmpty());
+    }
+}
+
+void TestLookup::found_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("ticket");
+    QTest::addColumn<int>("record");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("score");
+
+    QTest::newRow("first record") << kId1 << kTicket1 << 1 << "张伟"
+                                  << "85.5";
+    QTest::newRow("X number, four-character name, two decimals")
+        << kId2 << kTicket2 << 2 << "欧阳明月"
+        << "72.25";
+    QTest::newRow("score 0") << "340803198512310019"
+                             << "24030100103" << 3 << "李娜"
+                             << "0";
+    QTest::newRow("absent marker returned as stored") << "340881200002290010"
+                                                      << "24030100104" << 4 << "王芳"
+                                                      << "缺考";
+    QTest::newRow("shared name keeps its own score") << "340828198811110014"
+                                                     << "24030100105" << 5 << "张伟"
+                                                     << "64";
+    QTest::newRow("last record, one decimal") << "34081119970707003X"
+                                              << "24030100108" << 8 << "赵磊"
+                                              << "77.1";
+}
+
+void TestLookup::found()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, ticket);
+    QFETCH(int, record);
+    QFETCH(QString, name);
+    QFETCH(QString, score);
+
+    const Filled t(m_roster);
+    qint16 cursor = -5;
+    const LookupAnswer a = lookup(m_roster, t.refs(), id, ticket, cursor);
+    QCOMPARE(a.status, LookupStatus::Found);
+    QCOMPARE(int(cursor), record);
+    QCOMPARE(a.name, name);
+    QCOMPARE(a.score, score);
+}
+
+void TestLookup::everyRecordFoundByItsOwnPair()
+{
+    const std::vector<RosterRecord> records = fixtureRecords();
+    QCOMPARE(int(records.size()), m_roster.recordCount);
+    const Filled t(m_roster);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        // The first record holding the same pair is the one that answers.
+        std::size_t first = 0;
+        while (records[first].idCard != records[i].idCard ||
+               records[first].ticket != records[i].ticket)
+            ++first;
+        qint16 cursor = 0;
+        const LookupAnswer a =
+            lookup(m_roster, t.refs(), records[i].idCard, records[i].ticket, cursor);
+        QCOMPARE(a.status, LookupStatus::Found);
+        QCOMPARE(int(cursor), int(first) + 1);
+        QCOMPARE(a.name, records[first].name);
+        QCOMPARE(a.score, records[first].score);
+    }
+    // The duplicated pair in the fixture really is there, with other values.
+    QCOMPARE(records[6].idCard, records[3].idCard);
+    QCOMPARE(records[6].ticket, records[3].ticket);
+    QVERIFY(records[6].name != records[3].name);
+}
+
+void TestLookup::notFound_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("ticket");
+
+    QString id1x = kId2;
+    id1x.back() = u'x';
+    QString fullWidthDigit = kId1;
+    fullWidthDigit[3] = QChar(0xFF18); // "８"
+    QString fullWidthX = kId2;
+    fullWidthX.back() = QChar(0xFF38); // "Ｘ"
+
+    QTest::newRow("wrong ID-card number") << "340822199001010026" << kTicket1;
+    QTest::newRow("wrong ticket") << kId1 << "24030100109";
+    QTest::newRow("ID of one record, ticket of another") << kId1 << kTicket2;
+    QTest::newRow("numbers swapped") << kTicket1 << kId1;
+    QTest::newRow("lower-case x") << id1x << kTicket2;
+    QTest::newRow("space before") << " " + kId1 << kTicket1;
+    QTest::newRow("space after") << kId1 << kTicket1 + " ";
+    QTest::newRow("space inside") << kId1.left(6) + " " + kId1.mid(6) << kTicket1;
+    QTest::newRow("full-width digit") << fullWidthDigit << kTicket1;
+    QTest::newRow("full-width X") << fullWidthX << kTicket2;
+    QTest::newRow("one character more") << kId1 + "0" << kTicket1;
+    QTest::newRow("one character less") << kId1 << kTicket1.chopped(1);
+    QTest::newRow("both empty") << QString() << QString();
+    QTest::newRow("ID empty") << QString() << kTicket1;
+    QTest::newRow("ticket empty") << kId1 << QString();
+}
+
+void TestLookup::notFound()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, ticket);
+
+    const Filled t(m_roster);
+    qint16 cursor = 0;
+    const LookupAnswer a = lookup(m_roster, t.refs(), id, ticket, cursor);
+    QCOMPARE(a.status, LookupStatus::NotFound);
+    QCOMPARE(int(cursor), m_roster.recordCount + 1);
+    QVERIFY(a.name.isEmpty());
+    QVERIFY(a.score.isEmpty());
+}
+
+void TestLookup::lookupsLeaveTablesUnchanged()
+{
+    const Filled t(m_roster);
+    const Filled fresh(m_roster);
+    qint16 cursor = 0;
+    for (int i = 0; i < 3; ++i) {
+        lookup(m_roster, t.refs(), kId1, kTicket1, cursor);
+        lookup(m_roster, t.refs(), kId1, kTicket2, cursor);
+    }
+    for (int f = 0; f < kFieldCount; ++f)
+        for (int n = 0; n < t.all()[f].slotCount(); ++n)
+            QCOMPARE(t.all()[f][qint16(n)], fresh.all()[f][qint16(n)]);
+}
+
+void TestLookup::textsAreComparedCodeUnitForCodeUnit()
+{
+    // Sealed in memory, with texts no CSV would give: lone surrogates and a
+    // pair that differs from another only by the split between the two texts.
+    const QString lone = QString(QChar(0xD800)) + QStringLiteral("12");
+    std::vector<RosterRecord> records = {
+        {lone, QStringLiteral("1"), QStringLiteral("甲乙"), QStringLiteral("1"), 0},
+        {QStringLiteral("ab"), QStringLiteral("c"), QStringLiteral("丙丁"), QStringLiteral("2"), 0},
+    };
+    const SealedTables sealed = sealRoster(records, fixtureSealOptions("code-units"));
+    const SealedRoster r = sealed.view();
+    const Filled t(r);
+    qint16 cursor = 0;
+
+    QCOMPARE(lookup(r, t.refs(), lone, QStringLiteral("1"), cursor).name, QStringLiteral("甲乙"));
+    const QString replaced = QString(QChar(0xFFFD)) + QStringLiteral("12");
+    QCOMPARE(lookup(r, t.refs(), replaced, QStringLiteral("1"), cursor).status,
+             LookupStatus::NotFound);
+    QCOMPARE(lookup(r, t.refs(), QStringLiteral("ab"), QStringLiteral("c"), cursor).name,
+             QStringLiteral("丙丁"));
+    QCOMPARE(lookup(r, t.refs(), QStringLiteral("a"), QStringLiteral("bc"), cursor).status,
+             LookupStatus::NotFound);
+    QCOMPARE(lookup(r, t.refs(), QStringLiteral("abc"), QString(), cursor).status,
+             LookupStatus::NotFound);
+}
+
+void TestLookup::entriesAreBoundToTheirSlot()
+{
+    // Moving record 1's entries to slot 2 must not let record 1 be found there.
+    Filled t(m_roster);
+    for (Table *table : {&t.zhunkaozhenghao, &t.xingming, &t.shenfenzhenghao, &t.chengji})
+        std::swap((*table)[1], (*table)[2]);
+    qint16 cursor = 0;
+    QCOMPARE(lookup(m_roster, t.refs(), kId1, kTicket1, cursor).status, LookupStatus::NotFound);
+    QCOMPARE(lookup(m_roster, t.refs(), kId2, kTicket2, cursor).status, LookupStatus::NotFound);
+}
+
+void TestLookup::damagedEntryIsNoAnswer()
+{
+    // Record 4 and 7 hold the same pair: with record 4's name damaged, the
+    // scan goes on to record 7 instead of showing garbage.
+    Filled t(m_roster);
+    t.xingming[4][30] = char(t.xingming[4][30] ^ 0x01);
+    qint16 cursor = 0;
+    const LookupAnswer a = lookup(m_roster, t.refs(), QStringLiteral("340881200002290010"),
+                                  QStringLiteral("24030100104"), cursor);
+    QCOMPARE(a.status, LookupStatus::Found);
+    QCOMPARE(int(cursor), 7);
+    QCOMPARE(a.name, QStringLiteral("刘洋"));
+
+    t.chengji[1][40] = char(t.chengji[1][40] ^ 0x80);
+    QCOMPARE(lookup(m_roster, t.refs(), kId1, kTicket1, cursor).status, LookupStatus::NotFound);
+}
+
+void TestLookup::failedDerivationIsReported()
+{
+    SealedRoster r = m_roster;
+    r.kdf.memlimitBytes = ~quint64(0); // more than Argon2id may ask for
+    const Filled t(m_roster);
+    qint16 cursor = 42;
+    QCOMPARE(lookup(r, t.refs(), kId1, kTicket1, cursor).status, LookupStatus::Failed);
+    QCOMPARE(int(cursor), 42);
+}
+
+void TestLookup::ciphertextLengthsHideTextLengths()
+{
+    for (Field f : {Field::Xingming, Field::Chengji}) {
+        const int size = m_roster.columns[int(f)].entrySize;
+        QVERIFY(size > 0);
+        const Filled t(m_roster);
+        const Table &table = t.all()[int(f)];
+        for (int n = 1; n <= m_roster.recordCount; ++n)
+            QCOMPARE(table[qint16(n)].size(), size);
+    }
+    // Names of two and four characters, scores of one and five: one length each.
+    QCOMPARE(m_roster.columns[int(Field::Xingming)].entrySize,
+             m_roster.columns[int(Field::Chengji)].entrySize);
+}
+
+QTEST_GUILESS_MAIN(TestLookup)
+#include "TestLookup.moc"

@@ -1,0 +1,217 @@
+// What the sealing leaves in the build: the built-in roster answers at full
+// strength, no roster value can be read out of the generated source or the
+// compiled library, and rostergen refuses weak or broken input.
+#include "roster/core/BuiltInRoster.h"
+#include "roster/intake/RosterIntake.h"
+#include "roster/core/ScoreLookup.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace roster;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::vector<RosterRecord> recordsOf(const QString &csv)
+{
+    IntakeOptions o;
+    o.allowDuplicatePairs = true;
+    return checkRoster(readAll(csv), o).records;
+}
+
+QByteArray utf16(const QString &s)
+{
+    return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QString err;
+};
+
+Run rostergen(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(SQ_ROSTERGEN), args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+class TestSealing : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void builtInRosterAtFullStrength();
+    void noRosterValueInBuildOutput_data();
+    void noRosterValueInBuildOutput();
+    void sealingIsReproducible();
+    void weakStrengthRefused_data();
+    void weakStrengthRefused();
+    void badRosterLeavesNoOutput();
+};
+
+void TestSealing::builtInRosterAtFullStrength()
+{
+    const SealedRoster &r = builtInRoster();
+    const std::vector<RosterRecord> records = recordsOf(QStringLiteral(SQ_BUILTIN_CSV));
+    QCOMPARE(r.recordCount, int(records.size()));
+    QVERIFY(r.kdf.opslimit >= 2);
+    QVERIFY(r.kdf.memlimitBytes >= quint64(64) << 20);
+
+    Table zk(r.recordCount), xm(r.recordCount), sfz(r.recordCount), cj(r.recordCount);
+    fillTable(xm, r, Field::Xingming);
+    fillTable(cj, r, Field::Chengji);
+    fillTable(sfz, r, Field::Shenfenzhenghao);
+    fillTable(zk, r, Field::Zhunkaozhenghao);
+    const RosterTables tables{zk, xm, sfz, cj};
+
+    for (int n : {1, r.recordCount / 2, r.recordCount}) {
+        const RosterRecord &rec = records[std::size_t(n - 1)];
+        qint16 cursor = 0;
+        const LookupAnswer a = lookup(r, tables, rec.idCard, rec.ticket, cursor);
+        QCOMPARE(a.status, LookupStatus::Found);
+        QCOMPARE(int(cursor), n);
+        QCOMPARE(a.name, rec.name);
+        QCOMPARE(a.score, rec.score);
+    }
+    qint16 cursor = 0;
+    QCOMPARE(lookup(r, tables, records[0].idCard, records[1].ticket, cursor).status,
+             LookupStatus::NotFound);
+}
+
+void TestSealing::noRosterValueInBuildOutput_data()
+{
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("isSource");
+    QTest::newRow("built-in roster, generated source")
+        << SQ_BUILTIN_CSV << SQ_BUILTIN_SOURCE << true;
+    QTest::newRow("built-in roster, library") << SQ_BUILTIN_CSV << SQ_BUILTIN_LIBRARY << false;
+    QTest::newRow("fixture, generated source") << SQ_FIXTURE_SMALL_CSV << SQ_FIXTURE_SOURCE << true;
+    QTest::newRow("fixture, library") << SQ_FIXTURE_SMALL_CSV << SQ_FIXTURE_LIBRARY << false;
+}
+
+void TestSealing::noRosterValueInBuildOutput()
+{
+    QFETCH(QString, csv);
+    QFETCH(QString, file);
+    QFETCH(bool, isSource);
+
+    const QByteArray haystack = readAll(file);
+    QVERIFY2(haystack.size() > 1000, qPrintable(file));
+    const std::vector<RosterRecord> records = recordsOf(csv);
+    QVERIFY(!records.empty());
+    for (const RosterRecord &r : records) {
+        for (const QString &v : {r.idCard, r.ticket, r.name}) {
+            QVERIFY2(!haystack.contains(v.toUtf8()), qPrintable(QString::number(r.line)));
+            QVERIFY2(!haystack.contains(utf16(v)), qPrintable(QString::number(r.line)));
+            QVERIFY2(!haystack.contains(v.toLocal8Bit()), qPrintable(QString::number(r.line)));
+        }
+        // Short scores like "64" stand in any file by chance; a decimal point
+        // never stands in the generated hex, and five bytes hardly by chance.
+        if (r.score.contains(u'.') && (isSource || r.score.size() >= 5))
+            QVERIFY2(!haystack.contains(r.score.toUtf8()), qPrintable(QString::number(r.line)));
+        if (r.score == QStringLiteral("缺考"))
+            QVERIFY(!haystack.contains(r.score.toUtf8()));
+    }
+}
+
+void TestSealing::sealingIsReproducible()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto seal = [&](const QString &out, const QString &seed, const QStringList &extra) {
+        return rostergen(QStringList{QStringLiteral("seal"), QStringLiteral("--in"),
+                                     QStringLiteral(SQ_FIXTURE_SMALL_CSV), QStringLiteral("--out"),
+                                     dir.filePath(out), QStringLiteral("--function"),
+                                     QStringLiteral("f"), QStringLiteral("--seed"), seed,
+                                     QStringLiteral("--test-fixture"),
+                                     QStringLiteral("--allow-duplicate-pairs")} +
+                         extra)
+            .exitCode;
+    };
+    QCOMPARE(seal(QStringLiteral("a.cpp"), QStringLiteral("s1"), {}), 0);
+    QCOMPARE(seal(QStringLiteral("b.cpp"), QStringLiteral("s1"),
+                  {QStringLiteral("--jobs"), QStringLiteral("1")}),
+             0);
+    QCOMPARE(seal(QStringLiteral("c.cpp"), QStringLiteral("s2"), {}), 0);
+    const QByteArray a = readAll(dir.filePath(QStringLiteral("a.cpp")));
+    QVERIFY(a.contains("const roster::SealedRoster &f()"));
+    QCOMPARE(readAll(dir.filePath(QStringLiteral("b.cpp"))), a);
+    QVERIFY(readAll(dir.filePath(QStringLiteral("c.cpp"))) != a);
+}
+
+void TestSealing::weakStrengthRefused_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("opslimit 1") << QStringList{"--opslimit", "1", "--memlimit-mib", "64"} << 1;
+    QTest::newRow("32 MiB") << QStringList{"--opslimit", "3", "--memlimit-mib", "32"} << 1;
+    QTest::newRow("no strength at all") << QStringList{} << 2;
+    QTest::newRow("duplicates outside a fixture")
+        << QStringList{"--opslimit", "2", "--memlimit-mib", "64", "--allow-duplicate-pairs"} << 2;
+}
+
+void TestSealing::weakStrengthRefused()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.cpp"));
+    const Run r =
+        rostergen(QStringList{QStringLiteral("seal"), QStringLiteral("--in"),
+                              QStringLiteral(SQ_FIXTURE_SMALL_CSV), QStringLiteral("--out"), out,
+                              QStringLiteral("--function"), QStringLiteral("f"),
+                              QStringLiteral("--seed"), QStringLiteral("x")} +
+                  args);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY(!QFile::exists(out));
+}
+
+void TestSealing::badRosterLeavesNoOutput()
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("bad.csv"));
+    QByteArray bytes = readAll(QStringLiteral(SQ_FIXTURE_SMALL_CSV));
+    bytes.replace("340822199001010018", "340822199001010019"); // wrong check character
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+
+    const Run check = rostergen({QStringLiteral("check"), csv});
+    QCOMPARE(check.exitCode, 1);
+    QVERIFY2(check.err.contains(csv + QStringLiteral(":2:")), qPrintable(check.err));
+    QVERIFY(check.err.contains(QStringLiteral("错误")));
+    QVERIFY(!check.err.contains(QStringLiteral("340822199001010019")));
+
+    // A stale output from an earlier good run must not survive either.
+    const QString out = dir.filePath(QStringLiteral("out.cpp"));
+    QFile stale(out);
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write("stale");
+    stale.close();
+    const Run seal =
+        rostergen({QStringLiteral("seal"), QStringLiteral("--in"), csv, QStringLiteral("--out"),
+                   out, QStringLiteral("--function"), QStringLiteral("f"), QStringLiteral("--seed"),
+                   QStringLiteral("x"), QStringLiteral("--test-fixture"),
+                   QStringLiteral("--allow-duplicate-pairs")});
+    QCOMPARE(seal.exitCode, 1);
+    QVERIFY(!QFile::exists(out));
+}
+
+QTEST_GUILESS_MAIN(TestSealing)
+#include "TestSealing.moc"
