@@ -95,7 +95,7 @@ int main(int argc, char **argv)
     const auto deriveOnly = [&]() -> double {
         QElapsedTimer t;
         t.start();
-        const roster::PairKey key = roster::PairKey::derive(r.kdf, last.idCard, last.ticket);
+        const roster::PairKey key = roster::PairKey::derive(r.kdf, roster::utf16(last.idCard), roster::utf16(last.ticket));
         const double ms = double(t.nsecsElapsed()) / 1e6;
         return key.isValid() ? ms : -1;
     };

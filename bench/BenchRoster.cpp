@@ -3,6 +3,7 @@
 #include "roster/intake/RosterIntake.h"
 #include "roster/core/ScoreLookup.h"
 #include "roster/intake/Sealer.h"
+#include "tests/support/Tables.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,7 +43,7 @@ int main()
         return 1;
 
     const double argon =
-        medianSeconds(5, [&] { PairKey::derive(r.kdf, records[0].idCard, records[0].ticket); });
+        medianSeconds(5, [&] { PairKey::derive(r.kdf, utf16(records[0].idCard), utf16(records[0].ticket)); });
     std::printf("one Argon2id (opslimit %llu, %llu MiB): %.1f ms\n",
                 static_cast<unsigned long long>(r.kdf.opslimit),
                 static_cast<unsigned long long>(r.kdf.memlimitBytes >> 20), argon * 1e3);
@@ -62,25 +63,21 @@ int main()
     std::printf("  whole roster of %d records, estimated: %.1f s\n", r.recordCount,
                 sealing * r.recordCount / double(part.size()));
 
-    Table zk(r.recordCount), xm(r.recordCount), sfz(r.recordCount), cj(r.recordCount);
-    fillTable(xm, r, Field::Xingming);
-    fillTable(cj, r, Field::Chengji);
-    fillTable(sfz, r, Field::Shenfenzhenghao);
-    fillTable(zk, r, Field::Zhunkaozhenghao);
-    const RosterTables tables{zk, xm, sfz, cj};
+    const testsupport::FilledTables filled(r);
+    const RosterTables tables = filled.refs();
 
     qint16 cursor = 0;
     const RosterRecord &last = records.back();
     const double lookupLast =
-        medianSeconds(5, [&] { lookup(r, tables, last.idCard, last.ticket, cursor); });
+        medianSeconds(5, [&] { lookup(r, tables, utf16(last.idCard), utf16(last.ticket), cursor); });
     const double lookupMiss =
-        medianSeconds(5, [&] { lookup(r, tables, last.idCard, records[0].ticket, cursor); });
+        medianSeconds(5, [&] { lookup(r, tables, utf16(last.idCard), utf16(records[0].ticket), cursor); });
     std::printf("lookup of the last record: %.1f ms, %.3f x one Argon2id (goal <= 1.05)\n",
                 lookupLast * 1e3, lookupLast / argon);
     std::printf("lookup that finds nothing: %.1f ms, %.3f x one Argon2id (goal <= 1.05)\n",
                 lookupMiss * 1e3, lookupMiss / argon);
 
-    const PairKey key = PairKey::derive(r.kdf, last.idCard, records[0].ticket);
+    const PairKey key = PairKey::derive(r.kdf, utf16(last.idCard), utf16(records[0].ticket));
     const double scanOnly = medianSeconds(21, [&] { scan(key, tables, r.recordCount, cursor); });
     std::printf("scan of %d records alone: %.3f ms (%.2f us per record)\n", r.recordCount,
                 scanOnly * 1e3, scanOnly * 1e6 / r.recordCount);

@@ -45,6 +45,11 @@ void plainOkButton(QMessageBox &box)
 
 constexpr QColor kRed(255, 0, 0);
 
+std::u16string_view toUtf16(const QString &text)
+{
+    return {reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size())};
+}
+
 // Both windows are plain QWidgets, which Qt reports to screen readers as
 // fillers; they are the program's windows and should read as such.
 QAccessibleInterface *windowAccessible(const QString &className, QObject *object)
@@ -194,14 +199,14 @@ void Form1::Load()
     Command2->hide();
 
     chushi();
-    roster::fillTable(shenfenzhenghao, m_roster, roster::Field::Shenfenzhenghao);
-    roster::fillTable(zhunkaozhenghao, m_roster, roster::Field::Zhunkaozhenghao);
+    roster::fillTable(shenfenzhenghao, m_roster, roster::Column::Shenfenzhenghao);
+    roster::fillTable(zhunkaozhenghao, m_roster, roster::Column::Zhunkaozhenghao);
 }
 
 void Form1::chushi()
 {
-    roster::fillTable(xingming, m_roster, roster::Field::Xingming);
-    roster::fillTable(chengji, m_roster, roster::Field::Chengji);
+    roster::fillTable(xingming, m_roster, roster::Column::Xingming);
+    roster::fillTable(chengji, m_roster, roster::Column::Chengji);
 }
 
 void Form1::Command1_Click()
@@ -229,7 +234,7 @@ void Form1::Command3_Click()
     windowsystem::flush();
     const roster::LookupAnswer answer =
         roster::lookup(m_roster, {zhunkaozhenghao, xingming, shenfenzhenghao, chengji},
-                       Text1[0]->text(), Text1[1]->text(), m_recordCursor);
+                       toUtf16(Text1[0]->text()), toUtf16(Text1[1]->text()), m_recordCursor);
     QGuiApplication::restoreOverrideCursor();
 
     switch (answer.status) {
@@ -266,9 +271,9 @@ void Form1::showFound(const roster::LookupAnswer &answer)
     Command3->hide();
     Command2->show();
     Command1->show();
-    Text1[2]->setText(answer.name);
+    Text1[2]->setText(QString::fromStdU16String(answer.name));
     Text1[2]->show();
-    Text1[3]->setText(answer.score);
+    Text1[3]->setText(QString::fromStdU16String(answer.score));
     if (Text1[3]->text() == kAbsentMarker)
         Text1[3]->setText(QStringLiteral("0"));
     Text1[3]->show();

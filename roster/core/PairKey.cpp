@@ -2,59 +2,71 @@
 
 #include <sodium.h>
 
-#include <vector>
+#include <algorithm>
 
 namespace roster {
 
 namespace {
 
 // crypto_kdf contexts: exactly eight bytes each, one per use of the pair key.
-constexpr char kCtxDigest[kFieldCount][crypto_kdf_CONTEXTBYTES + 1] = {"SQtk-dgt", "", "SQid-dgt",
-                                                                       ""};
-constexpr char kCtxKey[kFieldCount][crypto_kdf_CONTEXTBYTES + 1] = {"", "SQxm-key", "", "SQcj-key"};
-constexpr char kCtxNonce[kFieldCount][crypto_kdf_CONTEXTBYTES + 1] = {"", "SQxm-nnc", "",
-                                                                      "SQcj-nnc"};
+constexpr char kCtxDigest[kColumnCount][crypto_kdf_CONTEXTBYTES + 1] = {"SQtk-dgt", "", "SQid-dgt",
+                                                                        ""};
+constexpr char kCtxKey[kColumnCount][crypto_kdf_CONTEXTBYTES + 1] = {"", "SQxm-key", "",
+                                                                     "SQcj-key"};
+constexpr char kCtxNonce[kColumnCount][crypto_kdf_CONTEXTBYTES + 1] = {"", "SQxm-nnc", "",
+                                                                       "SQcj-nnc"};
 
-constexpr int kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-constexpr int kTagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+constexpr std::size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+constexpr std::size_t kTagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+constexpr std::size_t kSubkeyBytes = 32;
 
-bool isNumberField(Field f)
+std::size_t index(Column c)
 {
-    return f == Field::Zhunkaozhenghao || f == Field::Shenfenzhenghao;
+    return static_cast<std::size_t>(c);
 }
 
-struct Wiped
+bool isNumberColumn(Column c)
 {
-    std::array<unsigned char, 32> bytes{};
-    ~Wiped() { sodium_memzero(bytes.data(), bytes.size()); }
+    return c == Column::Zhunkaozhenghao || c == Column::Shenfenzhenghao;
+}
+
+struct Subkey
+{
+    unsigned char bytes[kSubkeyBytes] = {};
+    ~Subkey() { sodium_memzero(bytes, sizeof bytes); }
 };
 
-bool deriveSubkey(Wiped &out, const std::array<unsigned char, kKeyBytes> &key, int record,
-                  const char *ctx)
+bool deriveSubkey(Subkey &out, const SecureBuffer &key, int record, const char *ctx)
 {
-    return crypto_kdf_derive_from_key(out.bytes.data(), out.bytes.size(), quint64(record), ctx,
+    return crypto_kdf_derive_from_key(out.bytes, sizeof out.bytes, std::uint64_t(record), ctx,
                                       key.data()) == 0;
 }
 
 // Binds a ciphertext to its table and slot.
-std::array<unsigned char, crypto_kdf_CONTEXTBYTES + 2> associatedData(Field f, int record)
+std::array<unsigned char, crypto_kdf_CONTEXTBYTES + 2> associatedData(Column c, int record)
 {
     std::array<unsigned char, crypto_kdf_CONTEXTBYTES + 2> ad{};
-    std::copy_n(kCtxKey[static_cast<int>(f)], crypto_kdf_CONTEXTBYTES, ad.begin());
+    std::copy_n(kCtxKey[index(c)], crypto_kdf_CONTEXTBYTES, ad.begin());
     ad[crypto_kdf_CONTEXTBYTES] = static_cast<unsigned char>(record & 0xff);
     ad[crypto_kdf_CONTEXTBYTES + 1] = static_cast<unsigned char>((record >> 8) & 0xff);
     return ad;
 }
 
-void appendText(std::vector<unsigned char> &buf, QStringView text)
+unsigned char *putUnits(unsigned char *out, std::u16string_view text)
 {
-    const auto n = static_cast<quint32>(text.size());
-    for (int i = 0; i < 4; ++i)
-        buf.push_back(static_cast<unsigned char>((n >> (8 * i)) & 0xff));
-    for (QChar c : text) {
-        buf.push_back(static_cast<unsigned char>(c.unicode() & 0xff));
-        buf.push_back(static_cast<unsigned char>(c.unicode() >> 8));
+    for (char16_t u : text) {
+        *out++ = static_cast<unsigned char>(u & 0xff);
+        *out++ = static_cast<unsigned char>(u >> 8);
     }
+    return out;
+}
+
+unsigned char *putLength(unsigned char *out, std::u16string_view text)
+{
+    const auto n = static_cast<std::uint32_t>(text.size());
+    for (int i = 0; i < 4; ++i)
+        *out++ = static_cast<unsigned char>((n >> (8 * i)) & 0xff);
+    return out;
 }
 
 } // namespace
@@ -65,126 +77,111 @@ bool initCrypto()
     return ok;
 }
 
-PairKey PairKey::derive(const KdfParams &kdf, QStringView idCard, QStringView ticket)
+PairKey PairKey::derive(const KdfParams &kdf, std::u16string_view idCard,
+                        std::u16string_view ticket)
 {
     PairKey key;
     if (!initCrypto())
         return key;
-    std::vector<unsigned char> password;
-    password.reserve(8 + 2 * std::size_t(idCard.size() + ticket.size()));
-    appendText(password, idCard);
-    appendText(password, ticket);
+    SecureBuffer password(8 + plainSize(idCard) + plainSize(ticket));
+    key.m_key = SecureBuffer(kKeyBytes);
+    if (password.isNull() || key.m_key.isNull())
+        return key;
+    unsigned char *p = password.data();
+    p = putUnits(putLength(p, idCard), idCard);
+    putUnits(putLength(p, ticket), ticket);
     const int rc = crypto_pwhash(key.m_key.data(), key.m_key.size(),
                                  reinterpret_cast<const char *>(password.data()), password.size(),
                                  kdf.salt.data(), kdf.opslimit, std::size_t(kdf.memlimitBytes),
                                  crypto_pwhash_ALG_ARGON2ID13);
-    sodium_memzero(password.data(), password.size());
     key.m_valid = rc == 0;
     return key;
 }
 
-PairKey::PairKey(PairKey &&other) noexcept
-    : m_key(other.m_key)
-    , m_valid(other.m_valid)
+std::vector<unsigned char> PairKey::digest(Column column, int record) const
 {
-    sodium_memzero(other.m_key.data(), other.m_key.size());
-    other.m_valid = false;
-}
-
-PairKey &PairKey::operator=(PairKey &&other) noexcept
-{
-    if (this != &other) {
-        m_key = other.m_key;
-        m_valid = other.m_valid;
-        sodium_memzero(other.m_key.data(), other.m_key.size());
-        other.m_valid = false;
-    }
-    return *this;
-}
-
-PairKey::~PairKey()
-{
-    sodium_memzero(m_key.data(), m_key.size());
-}
-
-QByteArray PairKey::digest(Field field, int record) const
-{
-    if (!m_valid || !isNumberField(field))
+    if (!isValid() || !isNumberColumn(column))
         return {};
-    Wiped d;
-    if (!deriveSubkey(d, m_key, record, kCtxDigest[static_cast<int>(field)]))
+    Subkey d;
+    if (!deriveSubkey(d, m_key, record, kCtxDigest[index(column)]))
         return {};
-    return QByteArray(reinterpret_cast<const char *>(d.bytes.data()), kDigestBytes);
+    return {d.bytes, d.bytes + kDigestBytes};
 }
 
-bool PairKey::matches(Field field, int record, QByteArrayView stored) const
+bool PairKey::matches(Column column, int record, std::span<const unsigned char> stored) const
 {
-    if (!m_valid || !isNumberField(field) || stored.size() != kDigestBytes)
+    if (!isValid() || !isNumberColumn(column) || stored.size() != std::size_t(kDigestBytes))
         return false;
-    Wiped d;
-    if (!deriveSubkey(d, m_key, record, kCtxDigest[static_cast<int>(field)]))
+    Subkey d;
+    if (!deriveSubkey(d, m_key, record, kCtxDigest[index(column)]))
         return false;
-    return sodium_memcmp(d.bytes.data(), stored.data(), kDigestBytes) == 0;
+    return sodium_memcmp(d.bytes, stored.data(), kDigestBytes) == 0;
 }
 
-int PairKey::sealedSize(int paddedSize)
+std::size_t PairKey::sealedSize(std::size_t paddedSize)
 {
     return kNonceBytes + paddedSize + kTagBytes;
 }
 
-QByteArray PairKey::seal(Field field, int record, const QString &text, int paddedSize) const
+std::vector<unsigned char> PairKey::seal(Column column, int record, std::u16string_view text,
+                                         std::size_t paddedSize) const
 {
-    if (!m_valid || isNumberField(field) || paddedSize <= 0)
+    const std::size_t size = plainSize(text);
+    if (!isValid() || isNumberColumn(column) || size >= paddedSize)
         return {};
-    const QByteArray utf8 = text.toUtf8();
-    std::vector<unsigned char> padded(std::size_t(paddedSize), 0);
-    std::copy(utf8.begin(), utf8.end(), padded.begin());
+    SecureBuffer padded(paddedSize);
+    if (padded.isNull())
+        return {};
+    std::fill_n(padded.data(), paddedSize, 0);
+    putUnits(padded.data(), text);
     std::size_t paddedLen = 0;
-    if (utf8.size() >= paddedSize ||
-        sodium_pad(&paddedLen, padded.data(), std::size_t(utf8.size()), std::size_t(paddedSize),
-                   padded.size()) != 0 ||
-        paddedLen != std::size_t(paddedSize))
+    if (sodium_pad(&paddedLen, padded.data(), size, paddedSize, paddedSize) != 0 ||
+        paddedLen != paddedSize)
         return {};
 
-    Wiped encKey, nonceKey;
-    if (!deriveSubkey(encKey, m_key, record, kCtxKey[static_cast<int>(field)]) ||
-        !deriveSubkey(nonceKey, m_key, record, kCtxNonce[static_cast<int>(field)]))
+    Subkey encKey, nonceKey;
+    if (!deriveSubkey(encKey, m_key, record, kCtxKey[index(column)]) ||
+        !deriveSubkey(nonceKey, m_key, record, kCtxNonce[index(column)]))
         return {};
 
-    QByteArray out(sealedSize(paddedSize), Qt::Uninitialized);
-    auto *nonce = reinterpret_cast<unsigned char *>(out.data());
-    crypto_generichash(nonce, kNonceBytes, padded.data(), padded.size(), nonceKey.bytes.data(),
-                       nonceKey.bytes.size());
-    const auto ad = associatedData(field, record);
+    std::vector<unsigned char> out(sealedSize(paddedSize));
+    unsigned char *nonce = out.data();
+    crypto_generichash(nonce, kNonceBytes, padded.data(), paddedSize, nonceKey.bytes,
+                       sizeof nonceKey.bytes);
+    const auto ad = associatedData(column, record);
     unsigned long long ctLen = 0;
     crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + kNonceBytes, &ctLen, padded.data(),
-                                               padded.size(), ad.data(), ad.size(), nullptr, nonce,
-                                               encKey.bytes.data());
-    sodium_memzero(padded.data(), padded.size());
+                                               paddedSize, ad.data(), ad.size(), nullptr, nonce,
+                                               encKey.bytes);
     return out;
 }
 
-std::optional<QString> PairKey::open(Field field, int record, QByteArrayView sealed) const
+std::optional<std::u16string> PairKey::open(Column column, int record,
+                                            std::span<const unsigned char> sealed) const
 {
-    if (!m_valid || isNumberField(field) || sealed.size() <= kNonceBytes + kTagBytes)
+    if (!isValid() || isNumberColumn(column) || sealed.size() <= kNonceBytes + kTagBytes)
         return std::nullopt;
-    Wiped encKey;
-    if (!deriveSubkey(encKey, m_key, record, kCtxKey[static_cast<int>(field)]))
+    Subkey encKey;
+    if (!deriveSubkey(encKey, m_key, record, kCtxKey[index(column)]))
         return std::nullopt;
-    const auto *nonce = reinterpret_cast<const unsigned char *>(sealed.data());
-    const std::size_t ctLen = std::size_t(sealed.size() - kNonceBytes);
-    std::vector<unsigned char> plain(ctLen - kTagBytes);
+    const unsigned char *nonce = sealed.data();
+    const std::size_t ctLen = sealed.size() - kNonceBytes;
+    SecureBuffer plain(ctLen - kTagBytes);
+    if (plain.isNull())
+        return std::nullopt;
     unsigned long long plainLen = 0;
-    const auto ad = associatedData(field, record);
+    const auto ad = associatedData(column, record);
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(plain.data(), &plainLen, nullptr,
                                                    nonce + kNonceBytes, ctLen, ad.data(), ad.size(),
-                                                   nonce, encKey.bytes.data()) != 0)
+                                                   nonce, encKey.bytes) != 0)
         return std::nullopt;
     std::size_t unpadded = 0;
-    std::optional<QString> text;
-    if (sodium_unpad(&unpadded, plain.data(), std::size_t(plainLen), plain.size()) == 0)
-        text = QString::fromUtf8(reinterpret_cast<const char *>(plain.data()), qsizetype(unpadded));
-    sodium_memzero(plain.data(), plain.size());
+    if (sodium_unpad(&unpadded, plain.data(), std::size_t(plainLen), plain.size()) != 0 ||
+        unpadded % 2 != 0)
+        return std::nullopt;
+    std::u16string text(unpadded / 2, u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = char16_t(plain.data()[2 * i] | (plain.data()[2 * i + 1] << 8));
     return text;
 }
 

@@ -7,16 +7,18 @@
 // The pair is hashed as UTF-16 code units exactly as given, each text length-
 // prefixed, so two texts give the same key only when they are equal code unit
 // for code unit: no case, width or white-space folding, lone surrogates kept.
+// Names and scores are sealed as UTF-16LE code units, so what opens is
+// exactly what was sealed. The key lives in sodium_malloc'd memory.
 #pragma once
 
 #include "roster/core/SealedRoster.h"
+#include "roster/core/SecureBuffer.h"
 
-#include <QByteArray>
-#include <QString>
-#include <QStringView>
-
-#include <array>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace roster {
 
@@ -26,37 +28,35 @@ bool initCrypto();
 class PairKey
 {
 public:
-    // Empty (invalid) when the derivation fails, which only happens when the
-    // memory the key derivation asks for cannot be had.
-    static PairKey derive(const KdfParams &kdf, QStringView idCard, QStringView ticket);
+    // Invalid when the derivation fails, which only happens when the memory
+    // the key derivation asks for cannot be had.
+    static PairKey derive(const KdfParams &kdf, std::u16string_view idCard,
+                          std::u16string_view ticket);
 
-    PairKey() = default;
-    PairKey(PairKey &&other) noexcept;
-    PairKey &operator=(PairKey &&other) noexcept;
-    PairKey(const PairKey &) = delete;
-    PairKey &operator=(const PairKey &) = delete;
-    ~PairKey();
-
-    bool isValid() const { return m_valid; }
+    bool isValid() const { return m_valid && !m_key.isNull(); }
 
     // The digest that stands in slot `record` of the ID-card or ticket table.
-    QByteArray digest(Field field, int record) const;
+    std::vector<unsigned char> digest(Column column, int record) const;
     // Constant-time comparison of this key's digest with a stored one.
-    bool matches(Field field, int record, QByteArrayView stored) const;
+    bool matches(Column column, int record, std::span<const unsigned char> stored) const;
 
     // Name or score ciphertext for slot `record`: nonce, then the text padded
     // to `paddedSize` bytes, encrypted and authenticated. The nonce is derived
     // from key, slot and text, so sealing is reproducible and never reuses a
     // nonce for a different text. Empty if the text does not fit.
-    QByteArray seal(Field field, int record, const QString &text, int paddedSize) const;
+    std::vector<unsigned char> seal(Column column, int record, std::u16string_view text,
+                                    std::size_t paddedSize) const;
     // Decrypts a sealed entry; nothing if it was not sealed under this key for
-    // this slot and field.
-    std::optional<QString> open(Field field, int record, QByteArrayView sealed) const;
+    // this slot and column.
+    std::optional<std::u16string> open(Column column, int record,
+                                       std::span<const unsigned char> sealed) const;
 
-    static int sealedSize(int paddedSize);
+    static std::size_t sealedSize(std::size_t paddedSize);
+    // Bytes a text takes inside a ciphertext, before padding.
+    static std::size_t plainSize(std::u16string_view text) { return 2 * text.size(); }
 
 private:
-    std::array<unsigned char, kKeyBytes> m_key{};
+    SecureBuffer m_key;
     bool m_valid = false;
 };
 

@@ -2,21 +2,23 @@
 
 namespace roster {
 
-bool scan(const PairKey &key, const RosterTables &tables, int recordCount, qint16 &cursor,
+bool scan(const PairKey &key, const RosterTables &tables, int recordCount, std::int16_t &cursor,
           LookupAnswer *answer)
 {
     for (cursor = 1; cursor <= recordCount; ++cursor) {
         // Both comparisons at every record, as the plain-text scan did.
         const bool idMatches =
-            key.matches(Field::Shenfenzhenghao, cursor, tables.shenfenzhenghao[cursor]);
+            key.matches(Column::Shenfenzhenghao, cursor, tables.shenfenzhenghao[cursor]);
         const bool ticketMatches =
-            key.matches(Field::Zhunkaozhenghao, cursor, tables.zhunkaozhenghao[cursor]);
+            key.matches(Column::Zhunkaozhenghao, cursor, tables.zhunkaozhenghao[cursor]);
         if (!(idMatches && ticketMatches))
             continue;
         // A digest match whose ciphertexts do not open is a damaged entry,
         // not an answer: keep looking rather than show garbage.
-        std::optional<QString> name = key.open(Field::Xingming, cursor, tables.xingming[cursor]);
-        std::optional<QString> score = key.open(Field::Chengji, cursor, tables.chengji[cursor]);
+        std::optional<std::u16string> name =
+            key.open(Column::Xingming, cursor, tables.xingming[cursor]);
+        std::optional<std::u16string> score =
+            key.open(Column::Chengji, cursor, tables.chengji[cursor]);
         if (!name || !score)
             continue;
         if (answer) {
@@ -29,8 +31,8 @@ bool scan(const PairKey &key, const RosterTables &tables, int recordCount, qint1
     return false;
 }
 
-LookupAnswer lookup(const SealedRoster &roster, const RosterTables &tables, QStringView idCard,
-                    QStringView ticket, qint16 &cursor)
+LookupAnswer lookup(const SealedRoster &roster, const RosterTables &tables,
+                    std::u16string_view idCard, std::u16string_view ticket, std::int16_t &cursor)
 {
     LookupAnswer answer;
     const PairKey key = PairKey::derive(roster.kdf, idCard, ticket);

@@ -9,11 +9,13 @@
 #include "roster/core/PairKey.h"
 #include "roster/core/Table.h"
 
-#include <QString>
-#include <QStringView>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace roster {
 
+// Form1's four tables, as the lookup reads them.
 struct RosterTables
 {
     const Table &zhunkaozhenghao;
@@ -31,16 +33,16 @@ enum class LookupStatus {
 struct LookupAnswer
 {
     LookupStatus status = LookupStatus::NotFound;
-    QString name;  // exactly as stored
-    QString score; // exactly as stored; the absent marker is left to the window
+    std::u16string name;  // exactly as stored
+    std::u16string score; // exactly as stored; the absent marker is left to the window
 };
 
 // The scan alone: records 1..recordCount, first match wins. A record matches
 // when both digests match and its name and score open under the key.
-bool scan(const PairKey &key, const RosterTables &tables, int recordCount, qint16 &cursor,
+bool scan(const PairKey &key, const RosterTables &tables, int recordCount, std::int16_t &cursor,
           LookupAnswer *answer = nullptr);
 
-LookupAnswer lookup(const SealedRoster &roster, const RosterTables &tables, QStringView idCard,
-                    QStringView ticket, qint16 &cursor);
+LookupAnswer lookup(const SealedRoster &roster, const RosterTables &tables,
+                    std::u16string_view idCard, std::u16string_view ticket, std::int16_t &cursor);
 
 } // namespace roster

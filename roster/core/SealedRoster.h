@@ -1,24 +1,27 @@
 // The sealed roster as compiled into the program. rostergen turns the office's
 // CSV into four columns of fixed-size entries (one per record) plus the salt
 // and strength of the key derivation; the generated source defines one
-// SealedRoster and a function returning it. Form1's fill copies entry n of a
-// column into slot n of the matching table; PairKey reads and checks them.
+// SealedRoster and a function returning it. Form1's fill points slot n of each
+// table at entry n of the matching column; PairKey reads and checks them.
 //
 // What an entry holds: for the two number columns a keyed digest of the pair
 // key, for name and score an authenticated ciphertext under a key derived
 // from the pair key. None of it reveals a value without both numbers.
+//
+// Plain data, C++ standard library only: the generated source includes this
+// header and nothing else.
 #pragma once
 
-#include <QByteArrayView>
-#include <QtGlobal>
-
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
 
 namespace roster {
 
 // The four roster tables, in the order they stand in Form1.
-enum class Field : quint8 { Zhunkaozhenghao = 0, Xingming = 1, Shenfenzhenghao = 2, Chengji = 3 };
-inline constexpr int kFieldCount = 4;
+enum class Column : std::uint8_t { Zhunkaozhenghao = 0, Xingming = 1, Shenfenzhenghao = 2, Chengji = 3 };
+inline constexpr int kColumnCount = 4;
 
 // The record cursor is a 16-bit signed number and must reach one past the
 // last record, so a roster can hold at most this many records.
@@ -30,28 +33,28 @@ inline constexpr int kDigestBytes = 32;
 
 struct KdfParams
 {
-    quint64 opslimit = 0;
-    quint64 memlimitBytes = 0;
+    std::uint64_t opslimit = 0;
+    std::uint64_t memlimitBytes = 0;
     std::array<unsigned char, kSaltBytes> salt{};
 };
 
 struct SealedColumn
 {
-    const char *data = nullptr; // recordCount entries of entrySize bytes
-    int entrySize = 0;
+    const unsigned char *data = nullptr; // recordCount entries of entrySize bytes
+    std::size_t entrySize = 0;
 };
 
 struct SealedRoster
 {
     int recordCount = 0;
     KdfParams kdf;
-    std::array<SealedColumn, kFieldCount> columns{};
+    std::array<SealedColumn, kColumnCount> columns{};
 
     // Record n's entry of a column, n from 1 to recordCount.
-    QByteArrayView entry(Field field, int record) const
+    std::span<const unsigned char> entry(Column column, int record) const
     {
-        const SealedColumn &c = columns[static_cast<int>(field)];
-        return QByteArrayView(c.data + qsizetype(record - 1) * c.entrySize, c.entrySize);
+        const SealedColumn &c = columns[static_cast<std::size_t>(column)];
+        return {c.data + std::size_t(record - 1) * c.entrySize, c.entrySize};
     }
 };
 

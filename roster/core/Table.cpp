@@ -2,12 +2,10 @@
 
 namespace roster {
 
-void fillTable(Table &table, const SealedRoster &roster, Field field)
+void fillTable(Table &table, const SealedRoster &roster, Column column)
 {
-    for (int n = 1; n <= roster.recordCount; ++n) {
-        const QByteArrayView entry = roster.entry(field, n);
-        table[qint16(n)] = QByteArray(entry.data(), entry.size());
-    }
+    for (int n = 1; n <= roster.recordCount; ++n)
+        table[std::int16_t(n)] = roster.entry(column, n);
 }
 
 } // namespace roster

@@ -2,15 +2,19 @@
 // (1279 slots for a roster of 1277). Records stand in slots 1 to recordCount;
 // slots 0 and recordCount + 1 stay empty for the whole run. Form1 owns four of
 // these and fills them once in Load with fillTable; only the lookup reads them.
+// A slot points into the sealed roster compiled into the program, which lives
+// as long as the program; nothing is copied.
 #pragma once
 
 #include "roster/core/SealedRoster.h"
 
-#include <QByteArray>
-
+#include <cstdint>
+#include <span>
 #include <vector>
 
 namespace roster {
+
+using Entry = std::span<const unsigned char>;
 
 class Table
 {
@@ -20,15 +24,15 @@ public:
     {}
 
     int slotCount() const { return int(m_slots.size()); }
-    const QByteArray &operator[](qint16 slot) const { return m_slots[std::size_t(slot)]; }
-    QByteArray &operator[](qint16 slot) { return m_slots[std::size_t(slot)]; }
+    Entry operator[](std::int16_t slot) const { return m_slots[std::size_t(slot)]; }
+    Entry &operator[](std::int16_t slot) { return m_slots[std::size_t(slot)]; }
 
 private:
-    std::vector<QByteArray> m_slots;
+    std::vector<Entry> m_slots;
 };
 
-// Copies record n's sealed entry of `field` into slot n, for n = 1, 2, ...,
+// Points slot n at record n's sealed entry of `column`, for n = 1, 2, ...,
 // recordCount in ascending order; no other slot is touched.
-void fillTable(Table &table, const SealedRoster &roster, Field field);
+void fillTable(Table &table, const SealedRoster &roster, Column column);
 
 } // namespace roster

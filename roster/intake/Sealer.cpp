@@ -15,18 +15,18 @@ namespace roster {
 
 namespace {
 
-constexpr int kMinPadded = 32;
-constexpr int kPadBlock = 16;
+constexpr std::size_t kMinPadded = 32;
+constexpr std::size_t kPadBlock = 16;
 
 // Every name (and every score) is padded to one length, the longest plus at
 // least one byte of padding, so ciphertext lengths say nothing.
-int paddedSizeFor(const std::vector<RosterRecord> &records, QString RosterRecord::*member)
+std::size_t paddedSizeFor(const std::vector<RosterRecord> &records, QString RosterRecord::*member)
 {
-    qsizetype longest = 0;
+    std::size_t longest = 0;
     for (const RosterRecord &r : records)
-        longest = std::max(longest, (r.*member).toUtf8().size());
-    const qsizetype needed = longest + 1;
-    return int(std::max<qsizetype>(kMinPadded, (needed + kPadBlock - 1) / kPadBlock * kPadBlock));
+        longest = std::max(longest, PairKey::plainSize(utf16(r.*member)));
+    const std::size_t needed = longest + 1;
+    return std::max(kMinPadded, (needed + kPadBlock - 1) / kPadBlock * kPadBlock);
 }
 
 void deriveSalt(const QByteArray &seed, std::array<unsigned char, kSaltBytes> &salt)
@@ -37,14 +37,14 @@ void deriveSalt(const QByteArray &seed, std::array<unsigned char, kSaltBytes> &s
                        nullptr, 0);
 }
 
-void appendHexLiteral(QByteArray &out, const QByteArray &bytes)
+void appendHexLiteral(QByteArray &out, const std::vector<unsigned char> &bytes)
 {
     static constexpr char kHex[] = "0123456789abcdef";
-    constexpr int kPerLine = 32;
-    for (qsizetype i = 0; i < bytes.size(); i += kPerLine) {
+    constexpr std::size_t kPerLine = 32;
+    for (std::size_t i = 0; i < bytes.size(); i += kPerLine) {
         out += "    \"";
-        for (qsizetype j = i; j < std::min(bytes.size(), i + kPerLine); ++j) {
-            const auto b = static_cast<unsigned char>(bytes[j]);
+        for (std::size_t j = i; j < std::min(bytes.size(), i + kPerLine); ++j) {
+            const unsigned char b = bytes[j];
             out += '\\';
             out += 'x';
             out += kHex[b >> 4];
@@ -71,46 +71,46 @@ QString checkStrength(const SealOptions &options, bool testFixture)
         options.memlimitBytes < crypto_pwhash_argon2id_MEMLIMIT_MIN)
         return QStringLiteral("key derivation strength below what Argon2id allows");
     if (options.opslimit > crypto_pwhash_argon2id_OPSLIMIT_MAX ||
-        options.memlimitBytes > quint64(4096) << 20)
+        options.memlimitBytes > std::uint64_t(4096) << 20)
         return QStringLiteral("key derivation strength above 4096 MiB or the Argon2id pass limit");
-    if (!testFixture && (options.opslimit < 2 || options.memlimitBytes < (quint64(64) << 20)))
+    if (!testFixture && (options.opslimit < 2 || options.memlimitBytes < (std::uint64_t(64) << 20)))
         return QStringLiteral("key derivation below opslimit 2 / 64 MiB is allowed for test "
                               "fixtures only (--test-fixture)");
     return {};
 }
 
-SealedRoster SealedTables::view() const
+SealedRoster SealedImage::view() const
 {
     SealedRoster r;
     r.recordCount = recordCount;
     r.kdf = kdf;
-    for (int f = 0; f < kFieldCount; ++f)
-        r.columns[f] = SealedColumn{columns[f].constData(), entrySizes[f]};
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        r.columns[c] = SealedColumn{columns[c].data(), entrySizes[c]};
     return r;
 }
 
-SealedTables sealRoster(const std::vector<RosterRecord> &records, const SealOptions &options,
+SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptions &options,
                         QString *error)
 {
-    SealedTables t;
+    SealedImage t;
     if (!initCrypto()) {
         if (error)
             *error = QStringLiteral("libsodium could not be initialised");
         return t;
     }
     const int count = int(records.size());
-    const int namePadded = paddedSizeFor(records, &RosterRecord::name);
-    const int scorePadded = paddedSizeFor(records, &RosterRecord::score);
+    const std::size_t namePadded = paddedSizeFor(records, &RosterRecord::name);
+    const std::size_t scorePadded = paddedSizeFor(records, &RosterRecord::score);
     t.recordCount = count;
     t.kdf.opslimit = options.opslimit;
     t.kdf.memlimitBytes = options.memlimitBytes;
     deriveSalt(options.seed, t.kdf.salt);
-    t.entrySizes[int(Field::Zhunkaozhenghao)] = kDigestBytes;
-    t.entrySizes[int(Field::Shenfenzhenghao)] = kDigestBytes;
-    t.entrySizes[int(Field::Xingming)] = PairKey::sealedSize(namePadded);
-    t.entrySizes[int(Field::Chengji)] = PairKey::sealedSize(scorePadded);
-    for (int f = 0; f < kFieldCount; ++f)
-        t.columns[f] = QByteArray(qsizetype(count) * t.entrySizes[f], '\0');
+    t.entrySizes[std::size_t(Column::Zhunkaozhenghao)] = kDigestBytes;
+    t.entrySizes[std::size_t(Column::Shenfenzhenghao)] = kDigestBytes;
+    t.entrySizes[std::size_t(Column::Xingming)] = PairKey::sealedSize(namePadded);
+    t.entrySizes[std::size_t(Column::Chengji)] = PairKey::sealedSize(scorePadded);
+    for (std::size_t c = 0; c < t.columns.size(); ++c)
+        t.columns[c].assign(std::size_t(count) * t.entrySizes[c], 0);
 
     // Each worker takes the next record; every record writes only its own
     // entries, so the output does not depend on the number of workers.
@@ -120,20 +120,20 @@ SealedTables sealRoster(const std::vector<RosterRecord> &records, const SealOpti
         for (int i = next++; i < count && !failed; i = next++) {
             const RosterRecord &r = records[std::size_t(i)];
             const int n = i + 1;
-            const PairKey key = PairKey::derive(t.kdf, r.idCard, r.ticket);
-            const QByteArray entries[kFieldCount] = {
-                key.digest(Field::Zhunkaozhenghao, n),
-                key.seal(Field::Xingming, n, r.name, namePadded),
-                key.digest(Field::Shenfenzhenghao, n),
-                key.seal(Field::Chengji, n, r.score, scorePadded),
+            const PairKey key = PairKey::derive(t.kdf, utf16(r.idCard), utf16(r.ticket));
+            const std::vector<unsigned char> entries[kColumnCount] = {
+                key.digest(Column::Zhunkaozhenghao, n),
+                key.seal(Column::Xingming, n, utf16(r.name), namePadded),
+                key.digest(Column::Shenfenzhenghao, n),
+                key.seal(Column::Chengji, n, utf16(r.score), scorePadded),
             };
-            for (int f = 0; f < kFieldCount; ++f) {
-                if (entries[f].size() != t.entrySizes[f]) {
+            for (std::size_t c = 0; c < t.columns.size(); ++c) {
+                if (entries[c].size() != t.entrySizes[c]) {
                     failed = true;
                     break;
                 }
-                std::copy(entries[f].begin(), entries[f].end(),
-                          t.columns[f].data() + qsizetype(i) * t.entrySizes[f]);
+                std::copy(entries[c].begin(), entries[c].end(),
+                          t.columns[c].begin() + std::ptrdiff_t(std::size_t(i) * t.entrySizes[c]));
             }
         }
     };
@@ -149,7 +149,7 @@ SealedTables sealRoster(const std::vector<RosterRecord> &records, const SealOpti
     if (failed) {
         if (error)
             *error = QStringLiteral("sealing failed: the key derivation could not get its memory");
-        return SealedTables{};
+        return SealedImage{};
     }
     if (error)
         error->clear();
@@ -163,7 +163,7 @@ bool isQualifiedIdentifier(const QString &name)
     return re.match(name).hasMatch();
 }
 
-QByteArray sealedSource(const SealedTables &t, const QString &function)
+QByteArray sealedSource(const SealedImage &t, const QString &function)
 {
     QStringList parts = function.split(QStringLiteral("::"));
     const QByteArray name = parts.takeLast().toLatin1();
@@ -173,15 +173,15 @@ QByteArray sealedSource(const SealedTables &t, const QString &function)
            "// Holds only the salt, digests and ciphertexts of the sealed roster.\n"
            "#include \"roster/core/SealedRoster.h\"\n\n"
            "namespace {\n\n";
-    static const char *const kColumnNames[kFieldCount] = {"kZhunkaozhenghao", "kXingming",
+    static const char *const kColumnNames[kColumnCount] = {"kZhunkaozhenghao", "kXingming",
                                                           "kShenfenzhenghao", "kChengji"};
-    for (int f = 0; f < kFieldCount; ++f) {
+    for (int c = 0; c < kColumnCount; ++c) {
         out += "alignas(16) const char ";
-        out += kColumnNames[f];
+        out += kColumnNames[c];
         out += "[] =\n";
-        if (t.columns[f].isEmpty())
+        if (t.columns[c].empty())
             out += "    \"\"\n";
-        appendHexLiteral(out, t.columns[f]);
+        appendHexLiteral(out, t.columns[c]);
         out += "    ;\n\n";
     }
     out += "} // namespace\n\n";
@@ -198,12 +198,12 @@ QByteArray sealedSource(const SealedTables &t, const QString &function)
         out += QByteArray::number(t.kdf.salt[i]);
     }
     out += "}},\n        {{";
-    for (int f = 0; f < kFieldCount; ++f) {
-        if (f)
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (c)
             out += ", ";
-        out += "{";
-        out += kColumnNames[f];
-        out += ", " + QByteArray::number(t.entrySizes[f]) + "}";
+        out += "{reinterpret_cast<const unsigned char *>(";
+        out += kColumnNames[c];
+        out += "), " + QByteArray::number(qulonglong(t.entrySizes[c])) + "u}";
     }
     out += "}},\n    };\n    return r;\n}\n\n";
     for (qsizetype i = parts.size(); i > 0; --i)

@@ -11,14 +11,15 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace roster {
 
 struct SealOptions
 {
-    quint64 opslimit = 3;
-    quint64 memlimitBytes = quint64(64) << 20;
+    std::uint64_t opslimit = 3;
+    std::uint64_t memlimitBytes = std::uint64_t(64) << 20;
     QByteArray seed; // salt and everything else follow from it: same seed, same output
     int jobs = 0;    // worker threads; 0 means one per core
 };
@@ -30,13 +31,15 @@ SealOptions fixtureSealOptions(const QByteArray &seed);
 // Returns an empty string when acceptable, else the reason.
 QString checkStrength(const SealOptions &options, bool testFixture);
 
-class SealedTables
+// The sealed roster as rostergen holds it before writing it out: the four
+// columns own their bytes here.
+class SealedImage
 {
 public:
     int recordCount = 0;
     KdfParams kdf;
-    std::array<QByteArray, kFieldCount> columns;
-    std::array<int, kFieldCount> entrySizes{};
+    std::array<std::vector<unsigned char>, kColumnCount> columns;
+    std::array<std::size_t, kColumnCount> entrySizes{};
 
     // A view for the lookup; valid while this object lives.
     SealedRoster view() const;
@@ -44,13 +47,13 @@ public:
 
 // Empty `error` on success. Fails only if a text is too long to pad or the
 // key derivation cannot get its memory.
-SealedTables sealRoster(const std::vector<RosterRecord> &records, const SealOptions &options,
+SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptions &options,
                         QString *error = nullptr);
 
 // C++ source defining `const roster::SealedRoster &<function>()`, where
 // `function` is a qualified name such as "roster::builtInRoster". Holds only
 // the salt, the strength, digests and ciphertexts.
-QByteArray sealedSource(const SealedTables &tables, const QString &function);
+QByteArray sealedSource(const SealedImage &image, const QString &function);
 
 bool isQualifiedIdentifier(const QString &name);
 

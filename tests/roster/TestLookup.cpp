@@ -3,6 +3,7 @@
 #include "roster/intake/RosterIntake.h"
 #include "roster/core/ScoreLookup.h"
 #include "roster/intake/Sealer.h"
+#include "tests/support/Tables.h"
 
 #include <QFile>
 #include <QTest>
@@ -15,28 +16,8 @@ using namespace roster;
 
 namespace {
 
-// The four tables as Form1 holds them, filled in Form1's order.
-struct Filled
-{
-    Table zhunkaozhenghao;
-    Table xingming;
-    Table shenfenzhenghao;
-    Table chengji;
-
-    explicit Filled(const SealedRoster &r)
-        : zhunkaozhenghao(r.recordCount)
-        , xingming(r.recordCount)
-        , shenfenzhenghao(r.recordCount)
-        , chengji(r.recordCount)
-    {
-        fillTable(xingming, r, Field::Xingming);
-        fillTable(chengji, r, Field::Chengji);
-        fillTable(shenfenzhenghao, r, Field::Shenfenzhenghao);
-        fillTable(zhunkaozhenghao, r, Field::Zhunkaozhenghao);
-    }
-    RosterTables refs() const { return {zhunkaozhenghao, xingming, shenfenzhenghao, chengji}; }
-    const Table *all() const { return &zhunkaozhenghao; }
-};
+using Filled = testsupport::FilledTables;
+using testsupport::kColumns;
 
 std::vector<RosterRecord> fixtureRecords()
 {
@@ -82,13 +63,16 @@ void TestLookup::fillLeavesEndSlotsEmpty()
     const Filled t(m_roster);
     const int count = m_roster.recordCount;
     QCOMPARE(count, 8);
-    for (int f = 0; f < kFieldCount; ++f) {
-        const Table &table = t.all()[f];
+    for (Column c : kColumns) {
+        const Table &table = t[c];
         QCOMPARE(table.slotCount(), count + 2);
-        QVERIFY(table[0].isEmpty());
-        QVERIFY(table[qint16(count + 1)].isEmpty());
-        for (int n = 1; n <= count; ++n)
-            QVERIFY(!table[qint16(n)].isEmpty());
+        QVERIFY(table[0].empty());
+        QVERIFY(table[qint16(count + 1)].empty());
+        for (int n = 1; n <= count; ++n) {
+            // Each slot points at its record's entry in the compiled-in data.
+            QCOMPARE(table[qint16(n)].data(), m_roster.entry(c, n).data());
+            QCOMPARE(table[qint16(n)].size(), m_roster.entry(c, n).size());
+        }
     }
 }
 
@@ -129,7 +113,7 @@ void TestLookup::found()
 
     const Filled t(m_roster);
     qint16 cursor = -5;
-    const LookupAnswer a = lookup(m_roster, t.refs(), id, ticket, cursor);
+    const testsupport::TextAnswer a = testsupport::lookupText(m_roster, t.refs(), id, ticket, cursor);
     QCOMPARE(a.status, LookupStatus::Found);
     QCOMPARE(int(cursor), record);
     QCOMPARE(a.name, name);
@@ -148,8 +132,8 @@ void TestLookup::everyRecordFoundByItsOwnPair()
                records[first].ticket != records[i].ticket)
             ++first;
         qint16 cursor = 0;
-        const LookupAnswer a =
-            lookup(m_roster, t.refs(), records[i].idCard, records[i].ticket, cursor);
+        const testsupport::TextAnswer a =
+            testsupport::lookupText(m_roster, t.refs(), records[i].idCard, records[i].ticket, cursor);
         QCOMPARE(a.status, LookupStatus::Found);
         QCOMPARE(int(cursor), int(first) + 1);
         QCOMPARE(a.name, records[first].name);
@@ -197,7 +181,7 @@ void TestLookup::notFound()
 
     const Filled t(m_roster);
     qint16 cursor = 0;
-    const LookupAnswer a = lookup(m_roster, t.refs(), id, ticket, cursor);
+    const testsupport::TextAnswer a = testsupport::lookupText(m_roster, t.refs(), id, ticket, cursor);
     QCOMPARE(a.status, LookupStatus::NotFound);
     QCOMPARE(int(cursor), m_roster.recordCount + 1);
     QVERIFY(a.name.isEmpty());
@@ -210,12 +194,12 @@ void TestLookup::lookupsLeaveTablesUnchanged()
     const Filled fresh(m_roster);
     qint16 cursor = 0;
     for (int i = 0; i < 3; ++i) {
-        lookup(m_roster, t.refs(), kId1, kTicket1, cursor);
-        lookup(m_roster, t.refs(), kId1, kTicket2, cursor);
+        testsupport::lookupText(m_roster, t.refs(), kId1, kTicket1, cursor);
+        testsupport::lookupText(m_roster, t.refs(), kId1, kTicket2, cursor);
     }
-    for (int f = 0; f < kFieldCount; ++f)
-        for (int n = 0; n < t.all()[f].slotCount(); ++n)
-            QCOMPARE(t.all()[f][qint16(n)], fresh.all()[f][qint16(n)]);
+    for (Column c : kColumns)
+        for (int n = 0; n < t[c].slotCount(); ++n)
+            QVERIFY(std::ranges::equal(t[c][qint16(n)], fresh[c][qint16(n)]));
 }
 
 void TestLookup::textsAreComparedCodeUnitForCodeUnit()
@@ -227,20 +211,20 @@ void TestLookup::textsAreComparedCodeUnitForCodeUnit()
         {lone, QStringLiteral("1"), QStringLiteral("甲乙"), QStringLiteral("1"), 0},
         {QStringLiteral("ab"), QStringLiteral("c"), QStringLiteral("丙丁"), QStringLiteral("2"), 0},
     };
-    const SealedTables sealed = sealRoster(records, fixtureSealOptions("code-units"));
+    const SealedImage sealed = sealRoster(records, fixtureSealOptions("code-units"));
     const SealedRoster r = sealed.view();
     const Filled t(r);
     qint16 cursor = 0;
 
-    QCOMPARE(lookup(r, t.refs(), lone, QStringLiteral("1"), cursor).name, QStringLiteral("甲乙"));
+    QCOMPARE(testsupport::lookupText(r, t.refs(), lone, QStringLiteral("1"), cursor).name, QStringLiteral("甲乙"));
     const QString replaced = QString(QChar(0xFFFD)) + QStringLiteral("12");
-    QCOMPARE(lookup(r, t.refs(), replaced, QStringLiteral("1"), cursor).status,
+    QCOMPARE(testsupport::lookupText(r, t.refs(), replaced, QStringLiteral("1"), cursor).status,
              LookupStatus::NotFound);
-    QCOMPARE(lookup(r, t.refs(), QStringLiteral("ab"), QStringLiteral("c"), cursor).name,
+    QCOMPARE(testsupport::lookupText(r, t.refs(), QStringLiteral("ab"), QStringLiteral("c"), cursor).name,
              QStringLiteral("丙丁"));
-    QCOMPARE(lookup(r, t.refs(), QStringLiteral("a"), QStringLiteral("bc"), cursor).status,
+    QCOMPARE(testsupport::lookupText(r, t.refs(), QStringLiteral("a"), QStringLiteral("bc"), cursor).status,
              LookupStatus::NotFound);
-    QCOMPARE(lookup(r, t.refs(), QStringLiteral("abc"), QString(), cursor).status,
+    QCOMPARE(testsupport::lookupText(r, t.refs(), QStringLiteral("abc"), QString(), cursor).status,
              LookupStatus::NotFound);
 }
 
@@ -251,8 +235,8 @@ void TestLookup::entriesAreBoundToTheirSlot()
     for (Table *table : {&t.zhunkaozhenghao, &t.xingming, &t.shenfenzhenghao, &t.chengji})
         std::swap((*table)[1], (*table)[2]);
     qint16 cursor = 0;
-    QCOMPARE(lookup(m_roster, t.refs(), kId1, kTicket1, cursor).status, LookupStatus::NotFound);
-    QCOMPARE(lookup(m_roster, t.refs(), kId2, kTicket2, cursor).status, LookupStatus::NotFound);
+    QCOMPARE(testsupport::lookupText(m_roster, t.refs(), kId1, kTicket1, cursor).status, LookupStatus::NotFound);
+    QCOMPARE(testsupport::lookupText(m_roster, t.refs(), kId2, kTicket2, cursor).status, LookupStatus::NotFound);
 }
 
 void TestLookup::damagedEntryIsNoAnswer()
@@ -260,41 +244,45 @@ void TestLookup::damagedEntryIsNoAnswer()
     // Record 4 and 7 hold the same pair: with record 4's name damaged, the
     // scan goes on to record 7 instead of showing garbage.
     Filled t(m_roster);
-    t.xingming[4][30] = char(t.xingming[4][30] ^ 0x01);
+    std::vector<unsigned char> name(t.xingming[4].begin(), t.xingming[4].end());
+    name[30] ^= 0x01;
+    t.xingming[4] = name;
     qint16 cursor = 0;
-    const LookupAnswer a = lookup(m_roster, t.refs(), QStringLiteral("340881200002290010"),
+    const testsupport::TextAnswer a = testsupport::lookupText(m_roster, t.refs(), QStringLiteral("340881200002290010"),
                                   QStringLiteral("24030100104"), cursor);
     QCOMPARE(a.status, LookupStatus::Found);
     QCOMPARE(int(cursor), 7);
     QCOMPARE(a.name, QStringLiteral("刘洋"));
 
-    t.chengji[1][40] = char(t.chengji[1][40] ^ 0x80);
-    QCOMPARE(lookup(m_roster, t.refs(), kId1, kTicket1, cursor).status, LookupStatus::NotFound);
+    std::vector<unsigned char> score(t.chengji[1].begin(), t.chengji[1].end());
+    score[40] ^= 0x80;
+    t.chengji[1] = score;
+    QCOMPARE(testsupport::lookupText(m_roster, t.refs(), kId1, kTicket1, cursor).status, LookupStatus::NotFound);
 }
 
 void TestLookup::failedDerivationIsReported()
 {
     SealedRoster r = m_roster;
-    r.kdf.memlimitBytes = ~quint64(0); // more than Argon2id may ask for
+    r.kdf.memlimitBytes = ~std::uint64_t(0); // more than Argon2id may ask for
     const Filled t(m_roster);
     qint16 cursor = 42;
-    QCOMPARE(lookup(r, t.refs(), kId1, kTicket1, cursor).status, LookupStatus::Failed);
+    QCOMPARE(testsupport::lookupText(r, t.refs(), kId1, kTicket1, cursor).status, LookupStatus::Failed);
     QCOMPARE(int(cursor), 42);
 }
 
 void TestLookup::ciphertextLengthsHideTextLengths()
 {
-    for (Field f : {Field::Xingming, Field::Chengji}) {
-        const int size = m_roster.columns[int(f)].entrySize;
+    for (Column c : {Column::Xingming, Column::Chengji}) {
+        const std::size_t size = m_roster.columns[std::size_t(c)].entrySize;
         QVERIFY(size > 0);
         const Filled t(m_roster);
-        const Table &table = t.all()[int(f)];
+        const Table &table = t[c];
         for (int n = 1; n <= m_roster.recordCount; ++n)
             QCOMPARE(table[qint16(n)].size(), size);
     }
     // Names of two and four characters, scores of one and five: one length each.
-    QCOMPARE(m_roster.columns[int(Field::Xingming)].entrySize,
-             m_roster.columns[int(Field::Chengji)].entrySize);
+    QCOMPARE(m_roster.columns[std::size_t(Column::Xingming)].entrySize,
+             m_roster.columns[std::size_t(Column::Chengji)].entrySize);
 }
 
 QTEST_GUILESS_MAIN(TestLookup)

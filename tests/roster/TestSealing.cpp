@@ -4,6 +4,7 @@
 #include "roster/core/BuiltInRoster.h"
 #include "roster/intake/RosterIntake.h"
 #include "roster/core/ScoreLookup.h"
+#include "tests/support/Tables.h"
 
 #include <QFile>
 #include <QProcess>
@@ -27,7 +28,7 @@ std::vector<RosterRecord> recordsOf(const QString &csv)
     return checkRoster(readAll(csv), o).records;
 }
 
-QByteArray utf16(const QString &s)
+QByteArray utf16Bytes(const QString &s)
 {
     return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
 }
@@ -69,26 +70,22 @@ void TestSealing::builtInRosterAtFullStrength()
     const std::vector<RosterRecord> records = recordsOf(QStringLiteral(SQ_BUILTIN_CSV));
     QCOMPARE(r.recordCount, int(records.size()));
     QVERIFY(r.kdf.opslimit >= 2);
-    QVERIFY(r.kdf.memlimitBytes >= quint64(64) << 20);
+    QVERIFY(r.kdf.memlimitBytes >= std::uint64_t(64) << 20);
 
-    Table zk(r.recordCount), xm(r.recordCount), sfz(r.recordCount), cj(r.recordCount);
-    fillTable(xm, r, Field::Xingming);
-    fillTable(cj, r, Field::Chengji);
-    fillTable(sfz, r, Field::Shenfenzhenghao);
-    fillTable(zk, r, Field::Zhunkaozhenghao);
-    const RosterTables tables{zk, xm, sfz, cj};
+    const testsupport::FilledTables filled(r);
+    const RosterTables tables = filled.refs();
 
     for (int n : {1, r.recordCount / 2, r.recordCount}) {
         const RosterRecord &rec = records[std::size_t(n - 1)];
         qint16 cursor = 0;
-        const LookupAnswer a = lookup(r, tables, rec.idCard, rec.ticket, cursor);
+        const testsupport::TextAnswer a = testsupport::lookupText(r, tables, rec.idCard, rec.ticket, cursor);
         QCOMPARE(a.status, LookupStatus::Found);
         QCOMPARE(int(cursor), n);
         QCOMPARE(a.name, rec.name);
         QCOMPARE(a.score, rec.score);
     }
     qint16 cursor = 0;
-    QCOMPARE(lookup(r, tables, records[0].idCard, records[1].ticket, cursor).status,
+    QCOMPARE(testsupport::lookupText(r, tables, records[0].idCard, records[1].ticket, cursor).status,
              LookupStatus::NotFound);
 }
 
@@ -117,7 +114,7 @@ void TestSealing::noRosterValueInBuildOutput()
     for (const RosterRecord &r : records) {
         for (const QString &v : {r.idCard, r.ticket, r.name}) {
             QVERIFY2(!haystack.contains(v.toUtf8()), qPrintable(QString::number(r.line)));
-            QVERIFY2(!haystack.contains(utf16(v)), qPrintable(QString::number(r.line)));
+            QVERIFY2(!haystack.contains(utf16Bytes(v)), qPrintable(QString::number(r.line)));
             QVERIFY2(!haystack.contains(v.toLocal8Bit()), qPrintable(QString::number(r.line)));
         }
         // Short scores like "64" stand in any file by chance; a decimal point

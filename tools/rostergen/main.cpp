@@ -194,13 +194,13 @@ int cmdSeal(const QStringList &list)
         return 1;
 
     QString error;
-    const SealedTables tables = sealRoster(result.records, options, &error);
+    const SealedImage image = sealRoster(result.records, options, &error);
     if (!error.isEmpty()) {
         err(QStringLiteral("rostergen: ") + error);
         return 1;
     }
     QDir().mkpath(QFileInfo(out).absolutePath());
-    return writeAtomically(out, sealedSource(tables, function)) ? 0 : 1;
+    return writeAtomically(out, sealedSource(image, function)) ? 0 : 1;
 }
 
 } // namespace

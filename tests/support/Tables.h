@@ -1,0 +1,66 @@
+// The four roster tables as Form1 holds them, filled in Form1's order, for
+// tests and benchmarks that run the lookup without a window; and the lookup
+// in QString terms for tests that compare with records read by the intake.
+#pragma once
+
+#include "roster/core/ScoreLookup.h"
+#include "roster/intake/RosterRecord.h"
+
+#include <cstdint>
+
+namespace testsupport {
+
+struct FilledTables
+{
+    roster::Table zhunkaozhenghao;
+    roster::Table xingming;
+    roster::Table shenfenzhenghao;
+    roster::Table chengji;
+
+    explicit FilledTables(const roster::SealedRoster &r)
+        : zhunkaozhenghao(r.recordCount)
+        , xingming(r.recordCount)
+        , shenfenzhenghao(r.recordCount)
+        , chengji(r.recordCount)
+    {
+        using roster::Column;
+        fillTable(xingming, r, Column::Xingming);
+        fillTable(chengji, r, Column::Chengji);
+        fillTable(shenfenzhenghao, r, Column::Shenfenzhenghao);
+        fillTable(zhunkaozhenghao, r, Column::Zhunkaozhenghao);
+    }
+    roster::RosterTables refs() const
+    {
+        return {zhunkaozhenghao, xingming, shenfenzhenghao, chengji};
+    }
+    roster::Table &operator[](roster::Column c)
+    {
+        roster::Table *all[] = {&zhunkaozhenghao, &xingming, &shenfenzhenghao, &chengji};
+        return *all[std::size_t(c)];
+    }
+    const roster::Table &operator[](roster::Column c) const
+    {
+        return const_cast<FilledTables &>(*this)[c];
+    }
+};
+
+inline constexpr roster::Column kColumns[] = {
+    roster::Column::Zhunkaozhenghao, roster::Column::Xingming, roster::Column::Shenfenzhenghao,
+    roster::Column::Chengji};
+
+struct TextAnswer
+{
+    roster::LookupStatus status = roster::LookupStatus::NotFound;
+    QString name;
+    QString score;
+};
+
+inline TextAnswer lookupText(const roster::SealedRoster &r, const roster::RosterTables &tables,
+                             const QString &id, const QString &ticket, std::int16_t &cursor)
+{
+    const roster::LookupAnswer a =
+        roster::lookup(r, tables, roster::utf16(id), roster::utf16(ticket), cursor);
+    return {a.status, roster::toQString(a.name), roster::toQString(a.score)};
+}
+
+} // namespace testsupport
