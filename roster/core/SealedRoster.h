@@ -20,7 +20,12 @@
 namespace roster {
 
 // The four roster tables, in the order they stand in Form1.
-enum class Column : std::uint8_t { Zhunkaozhenghao = 0, Xingming = 1, Shenfenzhenghao = 2, Chengji = 3 };
+enum class Column : std::uint8_t {
+    Zhunkaozhenghao = 0,
+    Xingming = 1,
+    Shenfenzhenghao = 2,
+    Chengji = 3
+};
 inline constexpr int kColumnCount = 4;
 
 // The record cursor is a 16-bit signed number and must reach one past the

@@ -78,7 +78,9 @@ std::string hex(const std::vector<unsigned char> &bytes)
 std::vector<unsigned char> unhex(std::string_view s)
 {
     std::vector<unsigned char> out;
-    auto nibble = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+    auto nibble = [](char c) {
+        return c <= '9' ? c - '0' : c - 'a' + 10;
+    };
     for (std::size_t i = 0; i + 1 < s.size(); i += 2)
         out.push_back(static_cast<unsigned char>(nibble(s[i]) << 4 | nibble(s[i + 1])));
     return out;
