@@ -31,7 +31,7 @@ done
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
-caption_source="$src/app/qt/Form1.cpp"
+caption_source="$src/app/form/Texts.h"
 expected_files=(
     usr/bin/score-query
     usr/share/applications/score-query.desktop
@@ -102,7 +102,7 @@ fi
 key() { sed -n "/^\[Desktop Entry\]/,/^\[/s/^$1=//p" "$desktop" | head -n 1; }
 name=$(key Name)
 check "desktop Name is the window caption written in the source ('$name')" \
-    grep -qF "QStringLiteral(\"$name\")" "$caption_source"
+    bash -c 'grep -A1 "kForm1Caption =" "$1" | grep -qF "u\"$2\";"' _ "$caption_source" "$name"
 check "desktop Name[zh_CN] equals Name" test -n "$name" -a "$(key 'Name\[zh_CN\]')" = "$name"
 check "desktop Exec=score-query" test "$(key Exec)" = score-query
 check "desktop Icon=score-query" test "$(key Icon)" = score-query

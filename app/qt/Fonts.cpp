@@ -54,5 +54,10 @@ QFont hei(double points, bool bold)
 {
     return make(kHei, QFont::SansSerif, points, bold);
 }
+QFont font(const form::Font &f)
+{
+    const bool bold = f.weight >= 700;
+    return f.face == form::Face::Song ? song(f.points, bold) : hei(f.points, bold);
+}
 
 } // namespace app::fonts

@@ -4,14 +4,16 @@
 // fallback (DejaVu) does not. installSubstitutes() runs before any widget.
 #pragma once
 
+#include "app/form/Layout.h"
+
 #include <QFont>
 #include <QString>
 #include <QStringList>
 
 namespace app::fonts {
 
-inline const QString kSong = QStringLiteral("宋体");
-inline const QString kHei = QStringLiteral("黑体");
+inline const QString kSong = QString::fromUtf16(form::faceName(form::Face::Song).data(), 2);
+inline const QString kHei = QString::fromUtf16(form::faceName(form::Face::Hei).data(), 2);
 
 // Real faces first where a machine has them, then faces with half-width ASCII.
 QStringList songSubstitutes();
@@ -22,5 +24,7 @@ void installSubstitutes();
 // Regular (400) or bold (700), at a size in points of the design.
 QFont song(double points, bool bold = false);
 QFont hei(double points, bool bold = false);
+// A font of the design: face, size and weight.
+QFont font(const form::Font &font);
 
 } // namespace app::fonts

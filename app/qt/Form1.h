@@ -1,14 +1,11 @@
-// Form1, the main window: the query form with its seventeen controls, the
-// two display states (entry, result), and its handlers: Load (centre, entry
-// state, fill the roster), Command1 (query again), Command2 and closing (end
-// the program) and Command3 (the lookup, on roster::lookup). It owns the four
-// roster tables, filled from the sealed roster it is given. The instructions
-// panel Form2 hangs off Command4 and Timer1.
+// Form1, the main window in Qt: the seventeen controls built from the
+// designed layout, and form::Form1View over them so that the toolkit-free
+// form (app/form) runs its handlers on this window. Clicks, Timer1's ticks and
+// closing go straight to those handlers. The instructions panel is Form2.
 #pragma once
 
-#include "roster/core/ScoreLookup.h"
+#include "app/form/Form1.h"
 #include "roster/core/SealedRoster.h"
-#include "roster/core/Table.h"
 
 #include <QPointer>
 #include <QString>
@@ -16,13 +13,11 @@
 
 #include <array>
 
-class QLabel;
 class QLineEdit;
 class QTimer;
 
 namespace app {
 
-class CaptionButton;
 class Form2;
 
 struct BuildTexts
@@ -31,7 +26,7 @@ struct BuildTexts
     QString contactPhone; // end of the instructions text
 };
 
-class Form1 : public QWidget
+class Form1 : public QWidget, public form::Form1View
 {
     Q_OBJECT
 
@@ -40,53 +35,36 @@ public:
     Form1(const roster::SealedRoster &roster, const BuildTexts &texts, QWidget *parent = nullptr);
     ~Form1() override;
 
-    static const QString kCaption;
-    static const QString kNotFoundPrompt;
-    static const QString kAbsentMarker;
+    // form::Form1View
+    std::u16string text(int index) override;
+    void setText(int index, std::u16string_view text) override;
+    void setShown(form::Control control, bool shown) override;
+    double left() override;
+    double top() override;
+    double width() override;
+    double height() override;
+    void setLeft(double twips) override;
+    void setTop(double twips) override;
+    double screenWidth() override;
+    double screenHeight() override;
+    void messageBox(std::u16string_view caption, std::u16string_view prompt) override;
+    void setBusy(bool busy) override;
+    void endProgram() override;
+    form::Form2View *existingForm2() override;
+    form::Form2View &createForm2() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void createControls();
-    void Load();
-    void chushi();
-    void Command1_Click();
-    void Command2_Click();
-    void Command3_Click();
-    void Command4_Click();
-    void Timer1_Timer();
-    // The one way to the panel: creates it (running its Load) when there is
-    // none yet or the window system has closed it; never shows it.
-    Form2 &form2();
-    void showFound(const roster::LookupAnswer &answer);
-    void endProgram();
 
-    const roster::SealedRoster &m_roster;
-    BuildTexts m_texts;
-
+    std::array<QWidget *, form::kControlCount> m_controls{};
     std::array<QLineEdit *, 4> Text1{};
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *Label4 = nullptr;
-    QLabel *Label5 = nullptr;
-    QLabel *Label6 = nullptr;
-    QLabel *Label7 = nullptr;
-    QLabel *Label8 = nullptr;
-    CaptionButton *Command1 = nullptr;
-    CaptionButton *Command2 = nullptr;
-    CaptionButton *Command3 = nullptr;
-    CaptionButton *Command4 = nullptr;
     QTimer *Timer1 = nullptr;
     QPointer<Form2> m_form2;
-
-    qint16 m_recordCursor = 0;
-    qint16 m_resetCounter = 0;
-    roster::Table zhunkaozhenghao;
-    roster::Table xingming;
-    roster::Table shenfenzhenghao;
-    roster::Table chengji;
+    const QString m_contactPhone;
+    form::Form1 m_form;
 };
 
 } // namespace app

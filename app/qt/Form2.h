@@ -1,10 +1,11 @@
-// Form2, the instructions panel: a borderless top-level window holding one
-// label with the usage instructions, not listed in the taskbar, not owned by
-// Form1 and not kept on top. Form1 creates it through its one panel access
-// (Form1::form2()), on the first Timer1 tick or Command4 click; its Load
-// leaves it hidden, sized and docked against Form1's right edge, and Form1's
-// tick keeps it there. Closed by the window system, it counts as gone.
+// Form2, the instructions panel in Qt: a borderless top-level window holding
+// one label with the usage instructions, not listed in the taskbar, not owned
+// by Form1 and not kept on top. Form1's panel access creates it and runs its
+// Load (app/form); this class only carries out the view operations. Closed by
+// the window system, it counts as gone.
 #pragma once
+
+#include "app/form/FormView.h"
 
 #include <QString>
 #include <QWidget>
@@ -13,39 +14,31 @@ class QLabel;
 
 namespace app {
 
-// The panel's place beside the main window, all in twips: left against the
-// main window's right edge, top level with its top, as tall, half as wide.
-// Floating point throughout; the halving is not rounded.
-struct PanelPlacement
-{
-    double left = 0;
-    double top = 0;
-    double width = 0;
-    double height = 0;
-};
-PanelPlacement dockedPlacement(double mainLeft, double mainTop, double mainWidth,
-                               double mainHeight);
-
-class Form2 : public QWidget
+class Form2 : public QWidget, public form::Form2View
 {
     Q_OBJECT
 
 public:
-    // Creates the panel and runs its Load against `form1`.
-    Form2(const QWidget &form1, const QString &contactPhone);
+    explicit Form2(const QString &contactPhone);
 
     static QString instructions(const QString &contactPhone);
 
     // True once the window system has closed the panel.
     bool isClosed() const { return m_closed; }
 
+    // form::Form2View
+    bool isShown() override;
+    void show() override;
+    void hide() override;
+    void setLeft(double twips) override;
+    void setTop(double twips) override;
+    void setWidth(double twips) override;
+    void setHeight(double twips) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void Load();
-
-    const QWidget &m_form1;
     QLabel *Label1 = nullptr;
     bool m_closed = false;
 };

@@ -4,14 +4,17 @@
 // points go through the same ratio so text and boxes scale together.
 #pragma once
 
+#include "app/form/Layout.h"
+
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
 
 namespace app::twips {
 
-inline constexpr double kPerPixel = 15.0;
-inline constexpr double kPixelsPerPoint = 96.0 / 72.0;
+inline constexpr double kPixelsPerInch = 96.0;
+inline constexpr double kPerPixel = form::kTwipsPerInch / kPixelsPerInch;
+inline constexpr double kPixelsPerPoint = kPixelsPerInch / form::kPointsPerInch;
 
 constexpr double toPixels(double twips)
 {
@@ -22,22 +25,13 @@ constexpr double fromPixels(double pixels)
     return pixels * kPerPixel;
 }
 
-// A designed place and size.
-struct Place
-{
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-};
-
-inline QRectF toPixels(const Place &p)
+inline QRectF toPixels(const form::Place &p)
 {
     return {toPixels(p.left), toPixels(p.top), toPixels(p.width), toPixels(p.height)};
 }
 
 // Where the toolkit needs whole pixels; designed places are whole already.
-inline QRect toPixelRect(const Place &p)
+inline QRect toPixelRect(const form::Place &p)
 {
     return toPixels(p).toRect();
 }

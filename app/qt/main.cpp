@@ -1,9 +1,9 @@
 // score-query: starts the query window on the roster built into this program.
 #include "app/qt/BuildConfig.h"
-#include "roster/core/BuiltInRoster.h"
 #include "app/qt/Fonts.h"
 #include "app/qt/Form1.h"
 #include "app/qt/Translations.h"
+#include "roster/core/BuiltInRoster.h"
 
 #include <QApplication>
 

@@ -43,8 +43,6 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void placementHalvesWithoutRounding_data();
-    void placementHalvesWithoutRounding();
     void firstTickCreatesItHiddenAndDocked();
     void clickBeforeAnyTickShowsItDocked();
     void clicksAlternate();
@@ -73,35 +71,6 @@ void TestForm2::cleanup()
 {
     m_form.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void TestForm2::placementHalvesWithoutRounding_data()
-{
-    QTest::addColumn<double>("left");
-    QTest::addColumn<double>("top");
-    QTest::addColumn<double>("width");
-    QTest::addColumn<double>("height");
-    QTest::addColumn<double>("panelLeft");
-    QTest::addColumn<double>("panelWidth");
-    QTest::newRow("even width") << 1000.0 << 2000.0 << 9120.0 << 5550.0 << 10120.0 << 4560.0;
-    QTest::newRow("odd width: half a twip")
-        << 1000.0 << 2000.0 << 9135.0 << 5550.0 << 10135.0 << 4567.5;
-    QTest::newRow("left of the screen") << -7567.5 << -30.0 << 9135.0 << 5550.0 << 1567.5 << 4567.5;
-}
-
-void TestForm2::placementHalvesWithoutRounding()
-{
-    QFETCH(double, left);
-    QFETCH(double, top);
-    QFETCH(double, width);
-    QFETCH(double, height);
-    QFETCH(double, panelLeft);
-    QFETCH(double, panelWidth);
-    const app::PanelPlacement p = app::dockedPlacement(left, top, width, height);
-    QCOMPARE(p.left, panelLeft);
-    QCOMPARE(p.top, top);
-    QCOMPARE(p.width, panelWidth);
-    QCOMPARE(p.height, height);
 }
 
 void TestForm2::firstTickCreatesItHiddenAndDocked()
