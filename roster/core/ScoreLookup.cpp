@@ -6,7 +6,8 @@ bool scan(const PairKey &key, const RosterTables &tables, int recordCount, std::
           LookupAnswer *answer)
 {
     for (cursor = 1; cursor <= recordCount; ++cursor) {
-        // Both comparisons at every record, as the plain-text scan did.
+        // Both comparisons at every record: the time of a miss says nothing
+        // about which of the two numbers was wrong.
         const bool idMatches =
             key.matches(Column::Shenfenzhenghao, cursor, tables.shenfenzhenghao[cursor]);
         const bool ticketMatches =

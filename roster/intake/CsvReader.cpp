@@ -1,5 +1,7 @@
 #include "roster/intake/CsvReader.h"
 
+#include "roster/intake/CharText.h"
+
 #include <climits>
 #include <iconv.h>
 
@@ -105,14 +107,6 @@ QString reexportHint()
 {
     return QStringLiteral(
         "请在电子表格中重新导出为 UTF-8（“CSV UTF-8”）或 GB18030（“CSV（逗号分隔）”）编码的 CSV");
-}
-
-QString charLabel(char32_t c)
-{
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || isWhiteSpace(c) || (c >= 0xD800 && c < 0xE000))
-        return QStringLiteral("（U+%1）")
-            .arg(QString::number(c, 16).toUpper().rightJustified(4, u'0'));
-    return QStringLiteral("「%1」").arg(QString::fromUcs4(&c, 1));
 }
 
 } // namespace
@@ -410,7 +404,7 @@ bool CsvReader::readCell(Cell &cell, bool *rowEnded)
             fail(m_line, m_column,
                  QStringLiteral("结束引号后面还有字符%1；结束引号后应紧跟逗号或换行，"
                                 "值中的引号要写成两个引号（\"\"）")
-                     .arg(charLabel(code)));
+                     .arg(charText(code)));
             return false;
         }
     } else {

@@ -1,5 +1,6 @@
 #include "roster/intake/RosterIntake.h"
 
+#include "roster/intake/CharText.h"
 #include "roster/intake/CsvReader.h"
 #include "roster/intake/IdCard.h"
 #include "roster/core/SealedRoster.h"
@@ -90,30 +91,6 @@ char32_t lastCodePoint(QStringView text)
     if (n >= 2 && text[n - 1].isLowSurrogate() && text[n - 2].isHighSurrogate())
         return QChar::surrogateToUcs4(text[n - 2], text[n - 1]);
     return text[n - 1].unicode();
-}
-
-// Not QString::fromUcs4: its UTF-32 decoder drops U+FEFF as a byte order
-// mark, and a masked value would lose a character.
-QString fromCodePoint(char32_t c)
-{
-    if (QChar::requiresSurrogates(c)) {
-        const QChar pair[2] = {QChar(QChar::highSurrogate(c)), QChar(QChar::lowSurrogate(c))};
-        return QString(pair, 2);
-    }
-    return QString(QChar(char16_t(c)));
-}
-
-QString codeText(char32_t c)
-{
-    return QStringLiteral("U+%1").arg(QString::number(c, 16).toUpper().rightJustified(4, u'0'));
-}
-
-// A character for a message: 「itself」 when it is visible, else （its code）.
-QString charText(char32_t c)
-{
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || csv::isWhiteSpace(c) || (c >= 0xD800 && c < 0xE000))
-        return QStringLiteral("（%1）").arg(codeText(c));
-    return QStringLiteral("「%1」").arg(fromCodePoint(c));
 }
 
 // Keeps `head` leading and `tail` trailing characters when at least

@@ -1,7 +1,7 @@
 // Build-time half of the sealing: turns checked plain records into the four
-// sealed columns and writes them out as C++ source for the program. Runs in
-// rostergen, on every core, one Argon2id per record; the tests use it to seal
-// small rosters in memory.
+// sealed columns and writes them out as C++ source for the program, one
+// Argon2id per record, spread over worker threads. Sealing in memory serves
+// small rosters that never reach a source file.
 #pragma once
 
 #include "roster/intake/RosterRecord.h"
