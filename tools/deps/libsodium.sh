@@ -163,11 +163,11 @@ if [ -z "$dsc" ]; then
     ensureSourceIndex
     mkdir -p "$srcdir"
     say "fetching Debian's source of libsodium ${candidate:-(newest)}"
-    spec=libsodium
-    [ -n "$candidate" ] && spec=libsodium=$candidate
+    want=libsodium
+    [ -n "$candidate" ] && want=libsodium=$candidate
     # apt's unprivileged _apt user cannot write into a root-owned cache dir;
     # the warning about that says nothing useful.
-    (cd "$srcdir" && apt-get source --download-only -qq "$spec" 2>&1 |
+    (cd "$srcdir" && apt-get source --download-only -qq "$want" 2>&1 |
         grep -v 'unsandboxed as root' || true)
     removeTmpSources
     tmp_sources=
