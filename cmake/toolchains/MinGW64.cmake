@@ -1,0 +1,55 @@
+# Cross build for 64-bit Windows with Debian's MinGW-w64 (packages: see
+# tools/deps/packages.sh win32):
+#
+#   tools/deps/libsodium.sh mingw build-deps
+#   cmake -S . -B build-mingw -G Ninja \
+#       -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/MinGW64.cmake \
+#       -DSCORE_QUERY_SODIUM_ROOT=build-deps/mingw
+#
+# A relative SCORE_QUERY_SODIUM_ROOT is taken from the source tree. Libraries
+# and headers are looked up only in the MinGW sysroot and in that prefix, never
+# among the host's. Built programs run under wine when it is installed; for a
+# private prefix and display, run ctest inside tests/win32/env/wine-session.sh.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(_sq_mingw x86_64-w64-mingw32)
+# The -posix thread model: the -win32 one has no std::thread or std::mutex.
+set(CMAKE_C_COMPILER ${_sq_mingw}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${_sq_mingw}-g++-posix)
+set(CMAKE_RC_COMPILER ${_sq_mingw}-windres)
+
+if(SCORE_QUERY_SODIUM_ROOT AND NOT IS_ABSOLUTE "${SCORE_QUERY_SODIUM_ROOT}")
+    get_filename_component(SCORE_QUERY_SODIUM_ROOT "${SCORE_QUERY_SODIUM_ROOT}" ABSOLUTE
+        BASE_DIR "${CMAKE_CURRENT_LIST_DIR}/../..")
+    set(SCORE_QUERY_SODIUM_ROOT "${SCORE_QUERY_SODIUM_ROOT}" CACHE PATH
+        "Prefix of a libsodium build to use instead of the system's" FORCE)
+endif()
+# try_compile projects read this file again and need the same value.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SCORE_QUERY_SODIUM_ROOT)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${_sq_mingw})
+if(SCORE_QUERY_SODIUM_ROOT)
+    list(APPEND CMAKE_FIND_ROOT_PATH "${SCORE_QUERY_SODIUM_ROOT}")
+endif()
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# pkg-config must not hand out the host's Linux libraries. (An empty value
+# would unset the variable and bring back the host's defaults.)
+set(_sq_pc "/usr/${_sq_mingw}/lib/pkgconfig")
+if(SCORE_QUERY_SODIUM_ROOT)
+    string(PREPEND _sq_pc "${SCORE_QUERY_SODIUM_ROOT}/lib/pkgconfig:")
+endif()
+set(ENV{PKG_CONFIG_LIBDIR} "${_sq_pc}")
+unset(ENV{PKG_CONFIG_PATH})
+unset(ENV{PKG_CONFIG_SYSROOT_DIR})
+
+if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
+    find_program(SQ_WINE wine)
+    if(SQ_WINE)
+        set(CMAKE_CROSSCOMPILING_EMULATOR "${SQ_WINE}")
+    endif()
+endif()

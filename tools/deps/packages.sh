@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Debian 12 packages needed by one build group, one name a line, so that
+# ./dev and CI install the same set from one list.
+#   win32: MinGW-w64 cross build of the program and of libsodium, run under Wine
+#   wasm:  Emscripten build of libsodium (and later of the program)
+set -euo pipefail
+
+usage() {
+    echo "usage: $0 win32|wasm..." >&2
+    exit 2
+}
+
+# Building libsodium from Debian's source package.
+libsodium_source=(dpkg-dev autoconf automake libtool make)
+
+group() {
+    case "$1" in
+    win32)
+        # -posix: the -win32 thread model has no std::thread.
+        printf '%s\n' g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
+            binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev \
+            wine wine64 xvfb \
+            cmake ninja-build pkg-config "${libsodium_source[@]}"
+        ;;
+    wasm)
+        printf '%s\n' emscripten nodejs "${libsodium_source[@]}"
+        ;;
+    *)
+        echo "packages.sh: unknown group '$1'" >&2
+        usage
+        ;;
+    esac
+}
+
+[ $# -gt 0 ] || usage
+for g in "$@"; do
+    group "$g"
+done | awk '!seen[$0]++'
