@@ -73,7 +73,12 @@ done
 candidate=$(apt-cache policy libsodium23 2>/dev/null | sed -n 's/^ *Candidate: *//p')
 [ "$candidate" = "(none)" ] && candidate=
 
-compiler=$("$CC" --version 2>/dev/null | head -n1)
+if [ "$target" = wasm ]; then
+    # emcc --version takes a second of Python start-up; the package says as much.
+    compiler="emscripten $(dpkg-query -W -f='${Version}' emscripten 2>/dev/null)"
+else
+    compiler=$("$CC" --version 2>/dev/null | head -n1)
+fi
 stampText() {
     printf 'libsodium %s\ntarget %s\ncompiler %s\nCFLAGS %s\nLDFLAGS %s\nconfigure %s\n' \
         "$1" "$target" "$compiler" "$CFLAGS" "$LDFLAGS" "${configure_args[*]}"
