@@ -16,7 +16,9 @@ if(TARGET PkgConfig::SODIUM)
 else()
     set(_sq_hints "")
     if(SCORE_QUERY_SODIUM_ROOT)
-        set(_sq_hints HINTS "${SCORE_QUERY_SODIUM_ROOT}" NO_DEFAULT_PATH)
+        # The prefix as given: a cross toolchain's find root (Emscripten's
+        # sysroot, say) would otherwise be put in front of it.
+        set(_sq_hints HINTS "${SCORE_QUERY_SODIUM_ROOT}" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
     endif()
     find_path(SQ_SODIUM_INCLUDE_DIR sodium.h PATH_SUFFIXES include ${_sq_hints})
     find_library(SQ_SODIUM_LIBRARY NAMES libsodium.a sodium PATH_SUFFIXES lib ${_sq_hints})

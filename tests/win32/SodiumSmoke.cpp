@@ -1,8 +1,8 @@
 // Smoke check of a libsodium build: one Argon2id13 derivation (opslimit 3,
 // 64 MiB) from a fixed password and salt, on a std::thread as the program
 // does its lookups. Prints the key in hex and the time taken. With
-// --expect HEX it fails unless the key matches, so the same binary checks a
-// cross build under Wine against a native one.
+// --expect HEX it fails unless the key matches, so the same source checks a
+// cross build (under Wine, or node for WebAssembly) against a native one.
 #include <sodium.h>
 
 #include <chrono>
@@ -38,11 +38,17 @@ int main(int argc, char **argv)
     unsigned char key[32];
     int rc = -1;
     const auto start = std::chrono::steady_clock::now();
-    std::thread worker([&] {
+    const auto derive = [&] {
         rc = crypto_pwhash(key, sizeof key, kPassword, std::strlen(kPassword), kSalt, kOpsLimit,
                            kMemLimit, crypto_pwhash_ALG_ARGON2ID13);
-    });
+    };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A WebAssembly build without threads has no std::thread to start.
+    derive();
+#else
+    std::thread worker(derive);
     worker.join();
+#endif
     const auto ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (rc != 0) {

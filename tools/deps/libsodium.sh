@@ -73,7 +73,12 @@ done
 candidate=$(apt-cache policy libsodium23 2>/dev/null | sed -n 's/^ *Candidate: *//p')
 [ "$candidate" = "(none)" ] && candidate=
 
-compiler=$("$CC" --version 2>/dev/null | head -n1)
+if [ "$target" = wasm ]; then
+    # emcc --version takes a second of Python start-up; the package says as much.
+    compiler="emscripten $(dpkg-query -W -f='${Version}' emscripten 2>/dev/null)"
+else
+    compiler=$("$CC" --version 2>/dev/null | head -n1)
+fi
 stampText() {
     printf 'libsodium %s\ntarget %s\ncompiler %s\nCFLAGS %s\nLDFLAGS %s\nconfigure %s\n' \
         "$1" "$target" "$compiler" "$CFLAGS" "$LDFLAGS" "${configure_args[*]}"
@@ -127,6 +132,8 @@ removeTmpSources() {
     fi
 }
 trap removeTmpSources EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # The source package's index: already there, or from a deb-src entry that is
 # configured but not yet fetched, or from a temporary one.
@@ -142,10 +149,10 @@ ensureSourceIndex() {
     [ -f "$system" ] || die "no deb-src entry and no $system to derive one from; add a deb-src line for Debian and rerun"
     local name=score-query-deb-src-$$.sources
     needRoot "add a deb-src entry" \
-        "sed 's/^Types: deb\$/Types: deb-src/' $system | sudo tee /etc/apt/sources.list.d/$name && sudo apt-get update"
+        "sed 's/^Types:.*/Types: deb-src/' $system | sudo tee /etc/apt/sources.list.d/debian-src.sources && sudo apt-get update"
     tmp_sources=/etc/apt/sources.list.d/$name
     say "adding the temporary deb-src entry $tmp_sources"
-    sed 's/^Types:.*$/Types: deb-src/' "$system" | asRoot tee "$tmp_sources" >/dev/null
+    sed 's/^Types:.*/Types: deb-src/' "$system" | asRoot tee "$tmp_sources" >/dev/null
     # Only this entry's lists; the others are left as they are.
     asRoot apt-get update -qq \
         -o Dir::Etc::SourceParts=- \
