@@ -1,9 +1,9 @@
 // A click on "确    定" until the result state is shown, against the one key
 // derivation the lookup is built on, with the roster this build carries at
 // full strength. In-process, on the offscreen platform: no X needed.
-#include "roster/core/BuiltInRoster.h"
 #include "app/qt/Fonts.h"
 #include "app/qt/Form1.h"
+#include "roster/core/BuiltInRoster.h"
 #include "roster/core/PairKey.h"
 #include "roster/intake/RosterIntake.h"
 
@@ -95,7 +95,8 @@ int main(int argc, char **argv)
     const auto deriveOnly = [&]() -> double {
         QElapsedTimer t;
         t.start();
-        const roster::PairKey key = roster::PairKey::derive(r.kdf, roster::utf16(last.idCard), roster::utf16(last.ticket));
+        const roster::PairKey key =
+            roster::PairKey::derive(r.kdf, roster::utf16(last.idCard), roster::utf16(last.ticket));
         const double ms = double(t.nsecsElapsed()) / 1e6;
         return key.isValid() ? ms : -1;
     };
@@ -123,7 +124,8 @@ int main(int argc, char **argv)
     std::printf("click on \"确    定\" to result shown: %.1f ms, one key derivation alone %.1f ms, "
                 "ratio %.3f (goal <= 1.05)\n",
                 c, d, c / d);
-    std::printf("  record %d of %d, medians of %d runs, alternating; window's share %.1f ms\n",
+    std::printf("  the file's record %d, tables of %d slots, medians of %d runs, alternating; "
+                "window's share %.1f ms\n",
                 int(records.size()), r.recordCount, runs, c - d);
     return 0;
 }

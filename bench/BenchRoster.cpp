@@ -1,7 +1,7 @@
 // Sealing and lookup costs, each against the one Argon2id it is built on.
 #include "roster/core/BuiltInRoster.h"
-#include "roster/intake/RosterIntake.h"
 #include "roster/core/ScoreLookup.h"
+#include "roster/intake/RosterIntake.h"
 #include "roster/intake/Sealer.h"
 #include "tests/support/Tables.h"
 
@@ -9,7 +9,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -30,6 +33,91 @@ template <typename F> double medianSeconds(int runs, F &&f)
     return t[t.size() / 2];
 }
 
+// Guesses per second when every core this process may use derives keys at
+// once, as someone with the program file would guess.
+double guessesPerSecond(const KdfParams &kdf, int cores, double seconds)
+{
+    std::atomic<long> guesses{0};
+    std::atomic<bool> stop{false};
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::thread> workers;
+    for (int c = 0; c < cores; ++c)
+        workers.emplace_back([&, c] {
+            const std::u16string id =
+                u"34010219900101" + std::u16string(1, char16_t(u'0' + c % 10));
+            for (long i = 0; !stop; ++i) {
+                PairKey::derive(kdf, id, u"2403010" + std::u16string(1, char16_t(u'0' + i % 10)));
+                ++guesses;
+            }
+        });
+    while (double(timer.nsecsElapsed()) / 1e9 < seconds)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop = true;
+    for (std::thread &w : workers)
+        w.join();
+    return double(guesses) / (double(timer.nsecsElapsed()) / 1e9);
+}
+
+std::string duration(double seconds)
+{
+    char buf[64];
+    if (seconds < 120)
+        std::snprintf(buf, sizeof buf, "%.0f s", seconds);
+    else if (seconds < 7200)
+        std::snprintf(buf, sizeof buf, "%.0f min", seconds / 60);
+    else if (seconds < 3 * 86400)
+        std::snprintf(buf, sizeof buf, "%.1f h", seconds / 3600);
+    else
+        std::snprintf(buf, sizeof buf, "%.0f days", seconds / 86400);
+    return buf;
+}
+
+void printAttacker(const KdfParams &kdf, int recordCount)
+{
+    const int cores = usableCores();
+    const double rate = guessesPerSecond(kdf, cores, 3.0);
+    // Tickets of one examination are dense: prefix, room, seat. About as
+    // many as there are candidates, rounded up to whole rooms of 30.
+    const double tickets = std::ceil(recordCount / 30.0) * 30;
+    // The three-digit sequence of an ID number: 500 of each sex; the check
+    // character follows from the rest.
+    const double sequences = 500;
+    std::printf("attacker: %.1f guesses/s on %d cores at opslimit %llu, %llu MiB\n", rate, cores,
+                static_cast<unsigned long long>(kdf.opslimit),
+                static_cast<unsigned long long>(kdf.memlimitBytes >> 20));
+    std::printf("  knows the ID number, tries every ticket (%.0f): %s at most\n", tickets,
+                duration(tickets / rate).c_str());
+    std::printf("  knows area, birth date and sex (%.0f IDs x %.0f tickets): %s at most\n",
+                sequences, tickets, duration(sequences * tickets / rate).c_str());
+    std::printf("  knows area, sex and birth year only (x 366 days): %s at most\n",
+                duration(366 * sequences * tickets / rate).c_str());
+}
+
+// What each strength costs a candidate (one lookup) and the office (sealing
+// and proving the roster on two cores), measured here.
+void printStrengths(int recordCount)
+{
+    std::printf("strengths: passes x MiB: one Argon2id, two at once on 2 cores -> roster of %d on "
+                "2 cores\n",
+                recordCount);
+    const std::pair<unsigned, unsigned> strengths[] = {{3, 64},  {1, 128}, {2, 128},
+                                                       {1, 192}, {1, 256}, {1, 512}};
+    for (const auto &[ops, mib] : strengths) {
+        KdfParams kdf;
+        kdf.opslimit = ops;
+        kdf.memlimitBytes = std::uint64_t(mib) << 20;
+        const double one = medianSeconds(3, [&] { PairKey::derive(kdf, u"1", u"2"); });
+        const double pair = medianSeconds(1, [&] {
+            std::thread other([&] { PairKey::derive(kdf, u"3", u"4"); });
+            PairKey::derive(kdf, u"5", u"6");
+            other.join();
+        });
+        std::printf("  %u x %4u MiB: %6.1f ms, %6.1f ms -> %5.0f s\n", ops, mib, one * 1e3,
+                    pair * 1e3, pair * recordCount / 2);
+    }
+}
+
 } // namespace
 
 int main()
@@ -42,13 +130,13 @@ int main()
     if (records.empty())
         return 1;
 
-    const double argon =
-        medianSeconds(5, [&] { PairKey::derive(r.kdf, utf16(records[0].idCard), utf16(records[0].ticket)); });
+    const double argon = medianSeconds(
+        5, [&] { PairKey::derive(r.kdf, utf16(records[0].idCard), utf16(records[0].ticket)); });
     std::printf("one Argon2id (opslimit %llu, %llu MiB): %.1f ms\n",
                 static_cast<unsigned long long>(r.kdf.opslimit),
                 static_cast<unsigned long long>(r.kdf.memlimitBytes >> 20), argon * 1e3);
 
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = usableCores();
     const std::vector<RosterRecord> part(
         records.begin(),
         records.begin() + std::min<std::size_t>(records.size(), std::size_t(cores) * 8));
@@ -60,18 +148,18 @@ int main()
     const double ideal = double(part.size()) * argon / cores;
     std::printf("sealing %zu records on %d cores: %.2f s, ideal %.2f s, ratio %.2f\n", part.size(),
                 cores, sealing, ideal, sealing / ideal);
-    std::printf("  whole roster of %d records, estimated: %.1f s\n", r.recordCount,
-                sealing * r.recordCount / double(part.size()));
+    std::printf("  whole roster of %zu records, estimated: %.1f s\n", records.size(),
+                sealing * double(records.size()) / double(part.size()));
 
     const testsupport::FilledTables filled(r);
     const RosterTables tables = filled.refs();
 
     qint16 cursor = 0;
     const RosterRecord &last = records.back();
-    const double lookupLast =
-        medianSeconds(5, [&] { lookup(r, tables, utf16(last.idCard), utf16(last.ticket), cursor); });
-    const double lookupMiss =
-        medianSeconds(5, [&] { lookup(r, tables, utf16(last.idCard), utf16(records[0].ticket), cursor); });
+    const double lookupLast = medianSeconds(
+        5, [&] { lookup(r, tables, utf16(last.idCard), utf16(last.ticket), cursor); });
+    const double lookupMiss = medianSeconds(
+        5, [&] { lookup(r, tables, utf16(last.idCard), utf16(records[0].ticket), cursor); });
     std::printf("lookup of the last record: %.1f ms, %.3f x one Argon2id (goal <= 1.05)\n",
                 lookupLast * 1e3, lookupLast / argon);
     std::printf("lookup that finds nothing: %.1f ms, %.3f x one Argon2id (goal <= 1.05)\n",
@@ -79,7 +167,10 @@ int main()
 
     const PairKey key = PairKey::derive(r.kdf, utf16(last.idCard), utf16(records[0].ticket));
     const double scanOnly = medianSeconds(21, [&] { scan(key, tables, r.recordCount, cursor); });
-    std::printf("scan of %d records alone: %.3f ms (%.2f us per record)\n", r.recordCount,
+    std::printf("scan of %d slots alone: %.3f ms (%.2f us per slot)\n", r.recordCount,
                 scanOnly * 1e3, scanOnly * 1e6 / r.recordCount);
+
+    printAttacker(r.kdf, int(records.size()));
+    printStrengths(int(records.size()));
     return 0;
 }

@@ -9,8 +9,11 @@ set(SCORE_QUERY_APP_TITLE "笔试成绩查询"
     CACHE STRING "Application title: the caption of the not-found message box")
 set(SCORE_QUERY_CONTACT_PHONE "0000-0000000"
     CACHE STRING "Issuing office's phone number, NNNN-NNNNNNN")
-set(SCORE_QUERY_KDF_OPSLIMIT 3 CACHE STRING "Argon2id passes per guess (at least 2)")
-set(SCORE_QUERY_KDF_MEMLIMIT_MIB 64 CACHE STRING "Argon2id memory per guess in MiB (at least 64)")
+# One pass over 128 MiB: about the candidate's wait of three passes over 64 MiB
+# (0.1 s), with twice the memory per guess, which is what holds back guessing
+# on graphics cards. The deployment guide tabulates the other strengths.
+set(SCORE_QUERY_KDF_OPSLIMIT 1 CACHE STRING "Argon2id passes per guess (at least 1; passes x MiB at least 128)")
+set(SCORE_QUERY_KDF_MEMLIMIT_MIB 128 CACHE STRING "Argon2id memory per guess in MiB (64 to 4096)")
 set(SCORE_QUERY_BUILD_SEED "" CACHE STRING
     "Seed for salts and nonces; same roster, values and seed give a byte-identical build (empty: random, kept in the build tree)")
 option(SCORE_QUERY_ROSTER_STRICT "Treat roster form findings (name, score, ticket length) as errors" ON)
@@ -33,14 +36,20 @@ if(NOT SCORE_QUERY_CONTACT_PHONE MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9][0-9][
         "expected a four-digit area code, '-', and seven digits, e.g. 0551-1234567")
 endif()
 
-if(NOT SCORE_QUERY_KDF_OPSLIMIT MATCHES "^[0-9]+$" OR SCORE_QUERY_KDF_OPSLIMIT LESS 2)
+if(NOT SCORE_QUERY_KDF_OPSLIMIT MATCHES "^[0-9]+$" OR SCORE_QUERY_KDF_OPSLIMIT LESS 1
+   OR SCORE_QUERY_KDF_OPSLIMIT GREATER 100)
     message(FATAL_ERROR "SCORE_QUERY_KDF_OPSLIMIT is '${SCORE_QUERY_KDF_OPSLIMIT}': "
-        "a whole number of at least 2 is required")
+        "a whole number from 1 to 100 is required")
 endif()
 if(NOT SCORE_QUERY_KDF_MEMLIMIT_MIB MATCHES "^[0-9]+$" OR SCORE_QUERY_KDF_MEMLIMIT_MIB LESS 64
    OR SCORE_QUERY_KDF_MEMLIMIT_MIB GREATER 4096)
     message(FATAL_ERROR "SCORE_QUERY_KDF_MEMLIMIT_MIB is '${SCORE_QUERY_KDF_MEMLIMIT_MIB}': "
         "a whole number of MiB from 64 to 4096 is required (every lookup needs this much memory)")
+endif()
+math(EXPR _sq_passed_mib "${SCORE_QUERY_KDF_OPSLIMIT} * ${SCORE_QUERY_KDF_MEMLIMIT_MIB}")
+if(_sq_passed_mib LESS 128)
+    message(FATAL_ERROR "SCORE_QUERY_KDF_OPSLIMIT x SCORE_QUERY_KDF_MEMLIMIT_MIB is ${_sq_passed_mib}: "
+        "at least 128 is required (one pass over 128 MiB, or two over 64)")
 endif()
 
 if(SCORE_QUERY_BUILD_SEED STREQUAL "")

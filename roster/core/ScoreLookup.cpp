@@ -5,6 +5,9 @@ namespace roster {
 bool scan(const PairKey &key, const RosterTables &tables, int recordCount, std::int16_t &cursor,
           LookupAnswer *answer)
 {
+    // Every slot is compared on every lookup, so the time a lookup takes
+    // does not tell where in the tables its record stands.
+    std::int16_t found = 0;
     for (cursor = 1; cursor <= recordCount; ++cursor) {
         // Both comparisons at every record: the time of a miss says nothing
         // about which of the two numbers was wrong.
@@ -12,7 +15,7 @@ bool scan(const PairKey &key, const RosterTables &tables, int recordCount, std::
             key.matches(Column::Shenfenzhenghao, cursor, tables.shenfenzhenghao[cursor]);
         const bool ticketMatches =
             key.matches(Column::Zhunkaozhenghao, cursor, tables.zhunkaozhenghao[cursor]);
-        if (!(idMatches && ticketMatches))
+        if (!(idMatches && ticketMatches) || found)
             continue;
         // A digest match whose ciphertexts do not open is a damaged entry,
         // not an answer: keep looking rather than show garbage.
@@ -22,14 +25,17 @@ bool scan(const PairKey &key, const RosterTables &tables, int recordCount, std::
             key.open(Column::Chengji, cursor, tables.chengji[cursor]);
         if (!name || !score)
             continue;
+        found = cursor;
         if (answer) {
             answer->status = LookupStatus::Found;
             answer->name = std::move(*name);
             answer->score = std::move(*score);
         }
-        return true;
     }
-    return false;
+    // Left on the first match, or one past the last record.
+    if (found)
+        cursor = found;
+    return found != 0;
 }
 
 LookupAnswer lookup(const SealedRoster &roster, const RosterTables &tables,

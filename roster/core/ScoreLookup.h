@@ -1,7 +1,8 @@
 // The score lookup behind Form1's confirm button, free of any window: derive
 // the pair key of the two typed texts once, walk records 1 to the record count
-// comparing both number tables at every record, stop at the first record that
-// matches both, and open only that record's name and score. The record cursor
+// comparing both number tables at every record, and open only the name and
+// score of the first record that matches both. The walk goes on to the last
+// record whatever it found, so its time gives no slot away. The record cursor
 // is the caller's (a member of Form1); it is left on the match, or one past
 // the last record when nothing matched.
 #pragma once

@@ -4,11 +4,16 @@
 
 #include <sodium.h>
 
+#include <sched.h>
+
+#include <QHash>
+#include <QPair>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 namespace roster {
@@ -17,6 +22,8 @@ namespace {
 
 constexpr std::size_t kMinPadded = 32;
 constexpr std::size_t kPadBlock = 16;
+
+using RosterDigest = std::array<unsigned char, crypto_generichash_BYTES>;
 
 // Every name (and every score) is padded to one length, the longest plus at
 // least one byte of padding, so ciphertext lengths say nothing.
@@ -29,12 +36,100 @@ std::size_t paddedSizeFor(const std::vector<RosterRecord> &records, QString Rost
     return std::max(kMinPadded, (needed + kPadBlock - 1) / kPadBlock * kPadBlock);
 }
 
-void deriveSalt(const QByteArray &seed, std::array<unsigned char, kSaltBytes> &salt)
+// BLAKE2b over a domain tag, the seed and the roster digest: every secret of
+// a build follows from these, so a changed roster changes every entry while
+// an unchanged one reseals byte for byte.
+void buildHash(unsigned char *out, std::size_t outLen, const char *tag, const QByteArray &seed,
+               const RosterDigest &digest)
 {
-    const QByteArray msg = QByteArrayLiteral("score-query/salt/v1:") + seed;
-    crypto_generichash(salt.data(), salt.size(),
-                       reinterpret_cast<const unsigned char *>(msg.data()), std::size_t(msg.size()),
-                       nullptr, 0);
+    crypto_generichash_state st;
+    crypto_generichash_init(&st, nullptr, 0, outLen);
+    crypto_generichash_update(&st, reinterpret_cast<const unsigned char *>(tag), std::strlen(tag));
+    const auto seedLen = static_cast<std::uint32_t>(seed.size());
+    unsigned char len[4];
+    for (int i = 0; i < 4; ++i)
+        len[i] = static_cast<unsigned char>((seedLen >> (8 * i)) & 0xff);
+    crypto_generichash_update(&st, len, sizeof len);
+    crypto_generichash_update(&st, reinterpret_cast<const unsigned char *>(seed.constData()),
+                              std::size_t(seed.size()));
+    crypto_generichash_update(&st, digest.data(), digest.size());
+    crypto_generichash_final(&st, out, outLen);
+}
+
+// A reproducible stream of random bytes under a build secret.
+class BuildStream
+{
+public:
+    BuildStream(const char *tag, const QByteArray &seed, const RosterDigest &digest)
+    {
+        buildHash(m_key, sizeof m_key, tag, seed, digest);
+    }
+    ~BuildStream() { sodium_memzero(m_key, sizeof m_key); }
+
+    // Bytes for one purpose (a slot number, or 0 for the order).
+    void fill(unsigned char *out, std::size_t size, std::uint64_t purpose) const
+    {
+        unsigned char nonce[crypto_stream_chacha20_ietf_NONCEBYTES] = {};
+        for (int i = 0; i < 8; ++i)
+            nonce[i] = static_cast<unsigned char>((purpose >> (8 * i)) & 0xff);
+        crypto_stream_chacha20_ietf(out, size, nonce, m_key);
+    }
+
+private:
+    unsigned char m_key[crypto_stream_chacha20_ietf_KEYBYTES] = {};
+};
+
+// slot[i] for record i: a uniform permutation of 1..slotCount (Fisher-Yates,
+// rejection-sampled), so a record's slot says nothing of its place in the
+// office's file, which is rank order.
+std::vector<int> drawSlots(int slotCount, const BuildStream &stream)
+{
+    std::vector<int> slots(static_cast<std::size_t>(slotCount));
+    for (int i = 0; i < slotCount; ++i)
+        slots[std::size_t(i)] = i + 1;
+    std::vector<unsigned char> bytes;
+    std::size_t used = 0;
+    std::uint64_t block = 0;
+    auto next32 = [&]() {
+        if (used + 4 > bytes.size()) {
+            bytes.assign(4096, 0);
+            stream.fill(bytes.data(), bytes.size(), block++ << 32);
+            used = 0;
+        }
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= std::uint32_t(bytes[used++]) << (8 * i);
+        return v;
+    };
+    for (int i = slotCount - 1; i > 0; --i) {
+        const auto range = std::uint32_t(i + 1);
+        const std::uint32_t limit = UINT32_MAX - UINT32_MAX % range;
+        std::uint32_t v = 0;
+        do
+            v = next32();
+        while (v >= limit);
+        std::swap(slots[std::size_t(i)], slots[std::size_t(v % range)]);
+    }
+    return slots;
+}
+
+// Records that hold the same pair (test fixtures only) keep their file order
+// among their slots, so the first of them in the file still answers.
+void keepDuplicatesInFileOrder(const std::vector<RosterRecord> &records, std::vector<int> &slots)
+{
+    QHash<QPair<QString, QString>, std::vector<std::size_t>> groups;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        groups[{records[i].idCard, records[i].ticket}].push_back(i);
+    for (const std::vector<std::size_t> &members : std::as_const(groups)) {
+        if (members.size() < 2)
+            continue;
+        std::vector<int> taken;
+        for (std::size_t i : members)
+            taken.push_back(slots[i]);
+        std::sort(taken.begin(), taken.end());
+        for (std::size_t k = 0; k < members.size(); ++k)
+            slots[members[k]] = taken[k];
+    }
 }
 
 void appendHexLiteral(QByteArray &out, const std::vector<unsigned char> &bytes)
@@ -73,9 +168,13 @@ QString checkStrength(const SealOptions &options, bool testFixture)
     if (options.opslimit > crypto_pwhash_argon2id_OPSLIMIT_MAX ||
         options.memlimitBytes > std::uint64_t(4096) << 20)
         return QStringLiteral("key derivation strength above 4096 MiB or the Argon2id pass limit");
-    if (!testFixture && (options.opslimit < 2 || options.memlimitBytes < (std::uint64_t(64) << 20)))
-        return QStringLiteral("key derivation below opslimit 2 / 64 MiB is allowed for test "
-                              "fixtures only (--test-fixture)");
+    // At least 64 MiB, and at least 128 MiB passed over in all: one pass
+    // over 128 MiB, or two over 64.
+    const std::uint64_t mib = options.memlimitBytes >> 20;
+    if (!testFixture && (mib < 64 || options.opslimit * mib < 128))
+        return QStringLiteral(
+            "key derivation below 64 MiB, or below 128 MiB in all passes "
+            "(opslimit x MiB), is allowed for test fixtures only (--test-fixture)");
     return {};
 }
 
@@ -89,8 +188,56 @@ SealedRoster SealedImage::view() const
     return r;
 }
 
+namespace {
+
+RosterDigest rosterDigest(const std::vector<RosterRecord> &records)
+{
+    RosterDigest d{};
+    crypto_generichash_state st;
+    crypto_generichash_init(&st, nullptr, 0, d.size());
+    const char tag[] = "score-query/roster/v2";
+    crypto_generichash_update(&st, reinterpret_cast<const unsigned char *>(tag), sizeof tag - 1);
+    auto add = [&st](const QString &text) {
+        std::vector<unsigned char> bytes(4 + PairKey::plainSize(utf16(text)));
+        const auto n = static_cast<std::uint32_t>(text.size());
+        for (int i = 0; i < 4; ++i)
+            bytes[std::size_t(i)] = static_cast<unsigned char>((n >> (8 * i)) & 0xff);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            bytes[std::size_t(4 + 2 * i)] = static_cast<unsigned char>(text[i].unicode() & 0xff);
+            bytes[std::size_t(5 + 2 * i)] = static_cast<unsigned char>(text[i].unicode() >> 8);
+        }
+        crypto_generichash_update(&st, bytes.data(), bytes.size());
+    };
+    for (const RosterRecord &r : records) {
+        add(r.idCard);
+        add(r.ticket);
+        add(r.name);
+        add(r.score);
+    }
+    crypto_generichash_final(&st, d.data(), d.size());
+    return d;
+}
+
+int paddedRecordCount(int count)
+{
+    return std::max(kSlotBlock, (count + kSlotBlock - 1) / kSlotBlock * kSlotBlock);
+}
+
+} // namespace
+
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    // The cores this process may run on: under taskset or a container's
+    // quota, hardware_concurrency() still counts the whole machine.
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptions &options,
-                        QString *error)
+                       QString *error)
 {
     SealedImage t;
     if (!initCrypto()) {
@@ -99,18 +246,45 @@ SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptio
         return t;
     }
     const int count = int(records.size());
+    const int slots = paddedRecordCount(count);
     const std::size_t namePadded = paddedSizeFor(records, &RosterRecord::name);
     const std::size_t scorePadded = paddedSizeFor(records, &RosterRecord::score);
-    t.recordCount = count;
+    const RosterDigest digest = rosterDigest(records);
+    t.recordCount = slots;
     t.kdf.opslimit = options.opslimit;
     t.kdf.memlimitBytes = options.memlimitBytes;
-    deriveSalt(options.seed, t.kdf.salt);
+    buildHash(t.kdf.salt.data(), t.kdf.salt.size(), "score-query/salt/v2", options.seed, digest);
     t.entrySizes[std::size_t(Column::Zhunkaozhenghao)] = kDigestBytes;
     t.entrySizes[std::size_t(Column::Shenfenzhenghao)] = kDigestBytes;
     t.entrySizes[std::size_t(Column::Xingming)] = PairKey::sealedSize(namePadded);
     t.entrySizes[std::size_t(Column::Chengji)] = PairKey::sealedSize(scorePadded);
     for (std::size_t c = 0; c < t.columns.size(); ++c)
-        t.columns[c].assign(std::size_t(count) * t.entrySizes[c], 0);
+        t.columns[c].assign(std::size_t(slots) * t.entrySizes[c], 0);
+
+    const BuildStream order("score-query/order/v2", options.seed, digest);
+    t.slotOf = drawSlots(slots, order);
+    keepDuplicatesInFileOrder(records, t.slotOf);
+    auto entryAt = [&t](std::size_t column, int slot) {
+        return t.columns[column].begin() +
+               std::ptrdiff_t(std::size_t(slot - 1) * t.entrySizes[column]);
+    };
+
+    // The slots no record took hold random bytes, which no key opens or
+    // matches and which look like any digest or ciphertext.
+    const BuildStream padding("score-query/padding/v2", options.seed, digest);
+    for (int i = count; i < slots; ++i) {
+        const int slot = t.slotOf[std::size_t(i)];
+        std::vector<unsigned char> bytes;
+        for (std::size_t c = 0; c < t.columns.size(); ++c)
+            bytes.resize(bytes.size() + t.entrySizes[c]);
+        padding.fill(bytes.data(), bytes.size(), std::uint64_t(slot));
+        auto from = bytes.begin();
+        for (std::size_t c = 0; c < t.columns.size(); ++c) {
+            std::copy_n(from, t.entrySizes[c], entryAt(c, slot));
+            from += std::ptrdiff_t(t.entrySizes[c]);
+        }
+    }
+    t.slotOf.resize(std::size_t(count));
 
     // Each worker takes the next record; every record writes only its own
     // entries, so the output does not depend on the number of workers.
@@ -119,7 +293,7 @@ SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptio
     auto work = [&] {
         for (int i = next++; i < count && !failed; i = next++) {
             const RosterRecord &r = records[std::size_t(i)];
-            const int n = i + 1;
+            const int n = t.slotOf[std::size_t(i)];
             const PairKey key = PairKey::derive(t.kdf, utf16(r.idCard), utf16(r.ticket));
             const std::vector<unsigned char> entries[kColumnCount] = {
                 key.digest(Column::Zhunkaozhenghao, n),
@@ -132,12 +306,11 @@ SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptio
                     failed = true;
                     break;
                 }
-                std::copy(entries[c].begin(), entries[c].end(),
-                          t.columns[c].begin() + std::ptrdiff_t(std::size_t(i) * t.entrySizes[c]));
+                std::copy(entries[c].begin(), entries[c].end(), entryAt(c, n));
             }
         }
     };
-    int jobs = options.jobs > 0 ? options.jobs : int(std::thread::hardware_concurrency());
+    int jobs = options.jobs > 0 ? options.jobs : usableCores();
     jobs = std::clamp(jobs, 1, std::max(1, count));
     std::vector<std::thread> workers;
     for (int j = 1; j < jobs; ++j)
@@ -174,7 +347,7 @@ QByteArray sealedSource(const SealedImage &t, const QString &function)
            "#include \"roster/core/SealedRoster.h\"\n\n"
            "namespace {\n\n";
     static const char *const kColumnNames[kColumnCount] = {"kZhunkaozhenghao", "kXingming",
-                                                          "kShenfenzhenghao", "kChengji"};
+                                                           "kShenfenzhenghao", "kChengji"};
     for (int c = 0; c < kColumnCount; ++c) {
         out += "alignas(16) const char ";
         out += kColumnNames[c];

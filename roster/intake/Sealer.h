@@ -4,8 +4,8 @@
 // small rosters that never reach a source file.
 #pragma once
 
-#include "roster/intake/RosterRecord.h"
 #include "roster/core/SealedRoster.h"
+#include "roster/intake/RosterRecord.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,8 +21,11 @@ struct SealOptions
     std::uint64_t opslimit = 3;
     std::uint64_t memlimitBytes = std::uint64_t(64) << 20;
     QByteArray seed; // salt and everything else follow from it: same seed, same output
-    int jobs = 0;    // worker threads; 0 means one per core
+    int jobs = 0;    // worker threads; 0 means one per core this process may use
 };
+
+// Tables are padded to a multiple of this many slots.
+inline constexpr int kSlotBlock = 256;
 
 // The weakest strength libsodium allows: for test fixtures only.
 SealOptions fixtureSealOptions(const QByteArray &seed);
@@ -36,10 +39,15 @@ QString checkStrength(const SealOptions &options, bool testFixture);
 class SealedImage
 {
 public:
+    // Slots in the tables, records and padding: a multiple of kSlotBlock, so
+    // the file tells the number of candidates only roughly.
     int recordCount = 0;
     KdfParams kdf;
     std::array<std::vector<unsigned char>, kColumnCount> columns;
     std::array<std::size_t, kColumnCount> entrySizes{};
+    // The slot of each record of the office's file, in file order. Never
+    // written out: the order of the file is the order of rank.
+    std::vector<int> slotOf;
 
     // A view for the lookup; valid while this object lives.
     SealedRoster view() const;
@@ -48,7 +56,7 @@ public:
 // Empty `error` on success. Fails only if a text is too long to pad or the
 // key derivation cannot get its memory.
 SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptions &options,
-                        QString *error = nullptr);
+                       QString *error = nullptr);
 
 // C++ source defining `const roster::SealedRoster &<function>()`, where
 // `function` is a qualified name such as "roster::builtInRoster". Holds only
@@ -56,5 +64,8 @@ SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptio
 QByteArray sealedSource(const SealedImage &image, const QString &function);
 
 bool isQualifiedIdentifier(const QString &name);
+
+// The cores this process may run on (its affinity mask).
+int usableCores();
 
 } // namespace roster

@@ -1,9 +1,9 @@
 // The roster intake: decoding, CSV splitting and the checks on each record,
 // run on a small real-shaped roster and on broken copies of it.
+#include "roster/core/SealedRoster.h"
 #include "roster/intake/CsvReader.h"
 #include "roster/intake/IdCard.h"
 #include "roster/intake/RosterIntake.h"
-#include "roster/core/SealedRoster.h"
 
 #include <QElapsedTimer>
 #include <QTest>

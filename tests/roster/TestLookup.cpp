@@ -1,7 +1,7 @@
 // The lookup over sealed tables: what is found, what is not, and that the
 // sealing keeps the exact-text, first-match behaviour of a plain scan.
-#include "roster/intake/RosterIntake.h"
 #include "roster/core/ScoreLookup.h"
+#include "roster/intake/RosterIntake.h"
 #include "roster/intake/Sealer.h"
 #include "tests/support/Tables.h"
 
@@ -29,6 +29,20 @@ std::vector<RosterRecord> fixtureRecords()
     return checkRoster(f.readAll(), o).records;
 }
 
+// The fixture sealed again in memory, as rostergen sealed it for the build:
+// the same bytes, and with them the slot each record of the file went to.
+const SealedImage &fixtureImage()
+{
+    static const SealedImage image =
+        sealRoster(fixtureRecords(), fixtureSealOptions("fixture-small"));
+    return image;
+}
+
+int slotOf(int fileRecord)
+{
+    return fixtureImage().slotOf[std::size_t(fileRecord - 1)];
+}
+
 const QString kId1 = QStringLiteral("340822199001010018");
 const QString kTicket1 = QStringLiteral("24030100101");
 const QString kId2 = QStringLiteral("34082619950615002X");
@@ -41,6 +55,7 @@ class TestLookup : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void compiledFixtureIsTheInMemorySeal();
     void fillLeavesEndSlotsEmpty();
     void found_data();
     void found();
@@ -58,11 +73,21 @@ private:
     const SealedRoster &m_roster = fixtures::smallRoster();
 };
 
+void TestLookup::compiledFixtureIsTheInMemorySeal()
+{
+    const SealedRoster image = fixtureImage().view();
+    QCOMPARE(image.recordCount, m_roster.recordCount);
+    QVERIFY(image.kdf.salt == m_roster.kdf.salt);
+    for (Column c : kColumns)
+        for (int n = 1; n <= m_roster.recordCount; ++n)
+            QVERIFY(std::ranges::equal(image.entry(c, n), m_roster.entry(c, n)));
+}
+
 void TestLookup::fillLeavesEndSlotsEmpty()
 {
     const Filled t(m_roster);
     const int count = m_roster.recordCount;
-    QCOMPARE(count, 8);
+    QCOMPARE(count, kSlotBlock); // 8 records, padded
     for (Column c : kColumns) {
         const Table &table = t[c];
         QCOMPARE(table.slotCount(), count + 2);
@@ -113,9 +138,10 @@ void TestLookup::found()
 
     const Filled t(m_roster);
     qint16 cursor = -5;
-    const testsupport::TextAnswer a = testsupport::lookupText(m_roster, t.refs(), id, ticket, cursor);
+    const testsupport::TextAnswer a =
+        testsupport::lookupText(m_roster, t.refs(), id, ticket, cursor);
     QCOMPARE(a.status, LookupStatus::Found);
-    QCOMPARE(int(cursor), record);
+    QCOMPARE(int(cursor), slotOf(record));
     QCOMPARE(a.name, name);
     QCOMPARE(a.score, score);
 }
@@ -123,7 +149,7 @@ void TestLookup::found()
 void TestLookup::everyRecordFoundByItsOwnPair()
 {
     const std::vector<RosterRecord> records = fixtureRecords();
-    QCOMPARE(int(records.size()), m_roster.recordCount);
+    QCOMPARE(records.size(), std::size_t(8));
     const Filled t(m_roster);
     for (std::size_t i = 0; i < records.size(); ++i) {
         // The first record holding the same pair is the one that answers.
@@ -132,10 +158,10 @@ void TestLookup::everyRecordFoundByItsOwnPair()
                records[first].ticket != records[i].ticket)
             ++first;
         qint16 cursor = 0;
-        const testsupport::TextAnswer a =
-            testsupport::lookupText(m_roster, t.refs(), records[i].idCard, records[i].ticket, cursor);
+        const testsupport::TextAnswer a = testsupport::lookupText(
+            m_roster, t.refs(), records[i].idCard, records[i].ticket, cursor);
         QCOMPARE(a.status, LookupStatus::Found);
-        QCOMPARE(int(cursor), int(first) + 1);
+        QCOMPARE(int(cursor), slotOf(int(first) + 1));
         QCOMPARE(a.name, records[first].name);
         QCOMPARE(a.score, records[first].score);
     }
@@ -181,7 +207,8 @@ void TestLookup::notFound()
 
     const Filled t(m_roster);
     qint16 cursor = 0;
-    const testsupport::TextAnswer a = testsupport::lookupText(m_roster, t.refs(), id, ticket, cursor);
+    const testsupport::TextAnswer a =
+        testsupport::lookupText(m_roster, t.refs(), id, ticket, cursor);
     QCOMPARE(a.status, LookupStatus::NotFound);
     QCOMPARE(int(cursor), m_roster.recordCount + 1);
     QVERIFY(a.name.isEmpty());
@@ -216,13 +243,16 @@ void TestLookup::textsAreComparedCodeUnitForCodeUnit()
     const Filled t(r);
     qint16 cursor = 0;
 
-    QCOMPARE(testsupport::lookupText(r, t.refs(), lone, QStringLiteral("1"), cursor).name, QStringLiteral("甲乙"));
+    QCOMPARE(testsupport::lookupText(r, t.refs(), lone, QStringLiteral("1"), cursor).name,
+             QStringLiteral("甲乙"));
     const QString replaced = QString(QChar(0xFFFD)) + QStringLiteral("12");
     QCOMPARE(testsupport::lookupText(r, t.refs(), replaced, QStringLiteral("1"), cursor).status,
              LookupStatus::NotFound);
-    QCOMPARE(testsupport::lookupText(r, t.refs(), QStringLiteral("ab"), QStringLiteral("c"), cursor).name,
+    QCOMPARE(testsupport::lookupText(r, t.refs(), QStringLiteral("ab"), QStringLiteral("c"), cursor)
+                 .name,
              QStringLiteral("丙丁"));
-    QCOMPARE(testsupport::lookupText(r, t.refs(), QStringLiteral("a"), QStringLiteral("bc"), cursor).status,
+    QCOMPARE(testsupport::lookupText(r, t.refs(), QStringLiteral("a"), QStringLiteral("bc"), cursor)
+                 .status,
              LookupStatus::NotFound);
     QCOMPARE(testsupport::lookupText(r, t.refs(), QStringLiteral("abc"), QString(), cursor).status,
              LookupStatus::NotFound);
@@ -230,13 +260,16 @@ void TestLookup::textsAreComparedCodeUnitForCodeUnit()
 
 void TestLookup::entriesAreBoundToTheirSlot()
 {
-    // Moving record 1's entries to slot 2 must not let record 1 be found there.
+    // Swapping the entries of records 1 and 2 must not let either be found
+    // in the other's slot.
     Filled t(m_roster);
     for (Table *table : {&t.zhunkaozhenghao, &t.xingming, &t.shenfenzhenghao, &t.chengji})
-        std::swap((*table)[1], (*table)[2]);
+        std::swap((*table)[qint16(slotOf(1))], (*table)[qint16(slotOf(2))]);
     qint16 cursor = 0;
-    QCOMPARE(testsupport::lookupText(m_roster, t.refs(), kId1, kTicket1, cursor).status, LookupStatus::NotFound);
-    QCOMPARE(testsupport::lookupText(m_roster, t.refs(), kId2, kTicket2, cursor).status, LookupStatus::NotFound);
+    QCOMPARE(testsupport::lookupText(m_roster, t.refs(), kId1, kTicket1, cursor).status,
+             LookupStatus::NotFound);
+    QCOMPARE(testsupport::lookupText(m_roster, t.refs(), kId2, kTicket2, cursor).status,
+             LookupStatus::NotFound);
 }
 
 void TestLookup::damagedEntryIsNoAnswer()
@@ -244,20 +277,25 @@ void TestLookup::damagedEntryIsNoAnswer()
     // Record 4 and 7 hold the same pair: with record 4's name damaged, the
     // scan goes on to record 7 instead of showing garbage.
     Filled t(m_roster);
-    std::vector<unsigned char> name(t.xingming[4].begin(), t.xingming[4].end());
+    const auto slot4 = qint16(slotOf(4));
+    QVERIFY(slotOf(4) < slotOf(7));
+    std::vector<unsigned char> name(t.xingming[slot4].begin(), t.xingming[slot4].end());
     name[30] ^= 0x01;
-    t.xingming[4] = name;
+    t.xingming[slot4] = name;
     qint16 cursor = 0;
-    const testsupport::TextAnswer a = testsupport::lookupText(m_roster, t.refs(), QStringLiteral("340881200002290010"),
-                                  QStringLiteral("24030100104"), cursor);
+    const testsupport::TextAnswer a =
+        testsupport::lookupText(m_roster, t.refs(), QStringLiteral("340881200002290010"),
+                                QStringLiteral("24030100104"), cursor);
     QCOMPARE(a.status, LookupStatus::Found);
-    QCOMPARE(int(cursor), 7);
+    QCOMPARE(int(cursor), slotOf(7));
     QCOMPARE(a.name, QStringLiteral("刘洋"));
 
-    std::vector<unsigned char> score(t.chengji[1].begin(), t.chengji[1].end());
+    const auto slot1 = qint16(slotOf(1));
+    std::vector<unsigned char> score(t.chengji[slot1].begin(), t.chengji[slot1].end());
     score[40] ^= 0x80;
-    t.chengji[1] = score;
-    QCOMPARE(testsupport::lookupText(m_roster, t.refs(), kId1, kTicket1, cursor).status, LookupStatus::NotFound);
+    t.chengji[slot1] = score;
+    QCOMPARE(testsupport::lookupText(m_roster, t.refs(), kId1, kTicket1, cursor).status,
+             LookupStatus::NotFound);
 }
 
 void TestLookup::failedDerivationIsReported()
@@ -266,7 +304,8 @@ void TestLookup::failedDerivationIsReported()
     r.kdf.memlimitBytes = ~std::uint64_t(0); // more than Argon2id may ask for
     const Filled t(m_roster);
     qint16 cursor = 42;
-    QCOMPARE(testsupport::lookupText(r, t.refs(), kId1, kTicket1, cursor).status, LookupStatus::Failed);
+    QCOMPARE(testsupport::lookupText(r, t.refs(), kId1, kTicket1, cursor).status,
+             LookupStatus::Failed);
     QCOMPARE(int(cursor), 42);
 }
 

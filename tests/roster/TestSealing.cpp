@@ -2,8 +2,9 @@
 // strength, no roster value can be read out of the generated source or the
 // compiled library, and rostergen refuses weak or broken input.
 #include "roster/core/BuiltInRoster.h"
-#include "roster/intake/RosterIntake.h"
 #include "roster/core/ScoreLookup.h"
+#include "roster/intake/RosterIntake.h"
+#include "roster/intake/Sealer.h"
 #include "tests/support/Tables.h"
 
 #include <QFile>
@@ -68,25 +69,28 @@ void TestSealing::builtInRosterAtFullStrength()
 {
     const SealedRoster &r = builtInRoster();
     const std::vector<RosterRecord> records = recordsOf(QStringLiteral(SQ_BUILTIN_CSV));
-    QCOMPARE(r.recordCount, int(records.size()));
-    QVERIFY(r.kdf.opslimit >= 2);
+    // Padded to the next multiple of 256 slots.
+    QCOMPARE(r.recordCount, (int(records.size()) + kSlotBlock - 1) / kSlotBlock * kSlotBlock);
     QVERIFY(r.kdf.memlimitBytes >= std::uint64_t(64) << 20);
+    QVERIFY(r.kdf.opslimit * (r.kdf.memlimitBytes >> 20) >= 128);
 
     const testsupport::FilledTables filled(r);
     const RosterTables tables = filled.refs();
 
-    for (int n : {1, r.recordCount / 2, r.recordCount}) {
-        const RosterRecord &rec = records[std::size_t(n - 1)];
+    for (std::size_t n : {std::size_t(1), records.size() / 2, records.size()}) {
+        const RosterRecord &rec = records[n - 1];
         qint16 cursor = 0;
-        const testsupport::TextAnswer a = testsupport::lookupText(r, tables, rec.idCard, rec.ticket, cursor);
+        const testsupport::TextAnswer a =
+            testsupport::lookupText(r, tables, rec.idCard, rec.ticket, cursor);
         QCOMPARE(a.status, LookupStatus::Found);
-        QCOMPARE(int(cursor), n);
+        QVERIFY(cursor >= 1 && cursor <= r.recordCount);
         QCOMPARE(a.name, rec.name);
         QCOMPARE(a.score, rec.score);
     }
     qint16 cursor = 0;
-    QCOMPARE(testsupport::lookupText(r, tables, records[0].idCard, records[1].ticket, cursor).status,
-             LookupStatus::NotFound);
+    QCOMPARE(
+        testsupport::lookupText(r, tables, records[0].idCard, records[1].ticket, cursor).status,
+        LookupStatus::NotFound);
 }
 
 void TestSealing::noRosterValueInBuildOutput_data()
