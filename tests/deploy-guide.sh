@@ -14,6 +14,9 @@
 # the sample roster under that name. Besides the exit statuses:
 #   - `rostergen check` on the guide's deliberately broken practice file
 #     (a name containing 坏名单) must exit 1 and print an 错误 line;
+#   - `./dev build` on that file must fail at the sealing (FAILED), say so in
+#     Chinese, and take away the program the earlier build made and any
+#     packages: a failed build leaves nothing to mistake for a new one;
 #   - every output line the guide shows for the practice files (```text
 #     lines starting with 练习) must be printed by the commands verbatim;
 #   - every -DNAME=VALUE of a `./dev` command must end up in the build's
@@ -29,7 +32,8 @@
 # for what those commands rely on (see check_install / check_remove).
 #
 # The guide builds twice (once with the sample, once with its own values),
-# each sealing the sample roster at full strength: a few minutes on many
+# each sealing the sample roster at full strength, and once more with the
+# broken practice file, which stops at its check: a few minutes on many
 # cores, longer on few. BUILD_DIR is only where the scratch copy lives; the
 # guide's own build values differ from a normal build, so it is not reused.
 set -uo pipefail
@@ -251,6 +255,8 @@ while IFS= read -r cmd; do
         ;;
     esac
     log="$work/command-$n.log"
+    had_program=no
+    [ -e "$tree/build/bin/score-query" ] && had_program=yes
     start=$SECONDS
     (cd "$tree" && bash -eo pipefail -c "$cmd") </dev/null >"$log" 2>&1
     rc=$?
@@ -262,6 +268,18 @@ while IFS= read -r cmd; do
         else
             show_log "$log"
             fail "$cmd: expected exit 1 and an 错误 line, got exit $rc ($took)"
+        fi
+        continue
+    fi
+    if [[ $cmd == "./dev build"*坏名单* ]]; then
+        if [ $had_program = no ]; then
+            fail "$cmd: no program from an earlier build was there to be taken away"
+        elif [ $rc -ne 0 ] && grep -q '^FAILED: ' "$log" && grep -qF 'dev：构建没有成功' "$log" &&
+            [ ! -e "$tree/build/bin/score-query" ] && [ ! -e "$tree/build/packages" ]; then
+            pass "$cmd: fails at the sealing and leaves no program or package ($took)"
+        else
+            show_log "$log"
+            fail "$cmd: expected a failure at the sealing, a dev：构建没有成功 line and no build/bin/score-query or build/packages; got exit $rc$([ -e "$tree/build/bin/score-query" ] && echo ', the earlier program still there')"
         fi
         continue
     fi
