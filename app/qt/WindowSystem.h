@@ -15,11 +15,13 @@
 // window manager beforehand (_NET_REQUEST_FRAME_EXTENTS) and waits for its
 // answer (_NET_FRAME_EXTENTS) for at most frameExtentsTimeoutMs, once per
 // native window. The wait blocks without running the event loop. Without an
-// X11 window manager (none running, or another platform such as offscreen)
-// Qt's own frameGeometry() stands and the hints are not set.
+// X11 window manager (none running, another platform such as offscreen, or
+// a build without X11) Qt's own frameGeometry() stands and the hints are not
+// set.
 //
 // All geometry is in device-independent pixels, in screen coordinates, for
-// top-level widgets.
+// top-level widgets. Which implementation is built is chosen by CMake:
+// x11/WindowSystemX11.cpp or generic/WindowSystemGeneric.cpp.
 
 #include <QMargins>
 #include <QPoint>

@@ -1,21 +1,17 @@
+// The window-system layer on X11. A build with X11 may still run on another
+// Qt platform (offscreen, wayland): then Qt's own view stands, decided at
+// run time by the platform's name.
 #include "app/qt/WindowSystem.h"
+#include "app/qt/WindowSystemQt.h"
 
-#include <QGuiApplication>
-#include <QWidget>
-
-#if __has_include(<xcb/xcb.h>) && defined(QT_FEATURE_xcb) && QT_FEATURE_xcb > 0
-#define SQ_WINDOWSYSTEM_X11 1
-#else
-#define SQ_WINDOWSYSTEM_X11 0
-#endif
-
-#if SQ_WINDOWSYSTEM_X11
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -28,12 +24,9 @@
 #include <memory>
 #include <thread>
 #include <vector>
-#endif
 
 namespace app::windowsystem {
 namespace {
-
-#if SQ_WINDOWSYSTEM_X11
 
 xcb_connection_t *x11Connection()
 {
@@ -314,54 +307,40 @@ QMargins x11FrameMargins(xcb_connection_t *c, QWidget *window)
     return x11FrameExtents(c, window).value_or(QMargins());
 }
 
-#endif
-
-bool isTopLevel(const QWidget *window)
-{
-    return window && window->isWindow();
-}
-
 } // namespace
 
 QRect outerGeometry(QWidget *window)
 {
-    if (!window)
-        return {};
-#if SQ_WINDOWSYSTEM_X11
-    if (xcb_connection_t *c = x11Connection(); c && window->isWindow())
-        return window->geometry().marginsAdded(x11FrameMargins(c, window));
-#endif
-    return window->frameGeometry();
+    xcb_connection_t *c = x11Connection();
+    if (!c || !qtonly::isTopLevel(window))
+        return qtonly::outerGeometry(window);
+    return window->geometry().marginsAdded(x11FrameMargins(c, window));
 }
 
 void moveOuterTo(QWidget *window, QPoint outerTopLeft)
 {
-    if (!window)
-        return;
-#if SQ_WINDOWSYSTEM_X11
-    if (xcb_connection_t *c = x11Connection(); c && window->isWindow()) {
-        // Qt's move() places the frame before the native window exists (by
-        // window gravity) and after Qt learns the frame, but the client in
-        // between. Setting the client geometry here, before the native window
-        // is created, also makes Qt create it with static gravity, so the
-        // window manager keeps the client exactly where it is put below.
-        if (!window->internalWinId())
-            window->setGeometry(QRect(outerTopLeft, window->size()));
-        window->winId();
-        const QMargins margins = x11FrameMargins(c, window);
-        window->setGeometry(
-            QRect(outerTopLeft + QPoint(margins.left(), margins.top()), window->size()));
+    xcb_connection_t *c = x11Connection();
+    if (!c || !qtonly::isTopLevel(window)) {
+        qtonly::moveOuterTo(window, outerTopLeft);
         return;
     }
-#endif
-    window->move(outerTopLeft);
+    // Qt's move() places the frame before the native window exists (by window
+    // gravity) and after Qt learns the frame, but the client in between.
+    // Setting the client geometry here, before the native window is created,
+    // also makes Qt create it with static gravity, so the window manager keeps
+    // the client exactly where it is put below.
+    if (!window->internalWinId())
+        window->setGeometry(QRect(outerTopLeft, window->size()));
+    window->winId();
+    const QMargins margins = x11FrameMargins(c, window);
+    window->setGeometry(
+        QRect(outerTopLeft + QPoint(margins.left(), margins.top()), window->size()));
 }
 
 void setFixedWindowHints(QWidget *window)
 {
-    if (!isTopLevel(window))
+    if (!qtonly::isTopLevel(window))
         return;
-#if SQ_WINDOWSYSTEM_X11
     xcb_connection_t *c = x11Connection();
     if (!c)
         return;
@@ -383,14 +362,12 @@ void setFixedWindowHints(QWidget *window)
     xcb_flush(c);
     // Other decorations may mean another frame.
     forgetExtents(window);
-#endif
 }
 
 void setSkipTaskbar(QWidget *window)
 {
-    if (!isTopLevel(window))
+    if (!qtonly::isTopLevel(window))
         return;
-#if SQ_WINDOWSYSTEM_X11
     xcb_connection_t *c = x11Connection();
     if (!c)
         return;
@@ -410,26 +387,21 @@ void setSkipTaskbar(QWidget *window)
                             uint32_t(states.size()), states.data());
     }
     xcb_flush(c);
-#endif
 }
 
 std::optional<QMargins> frameExtents(QWidget *window)
 {
-    if (!isTopLevel(window))
+    if (!qtonly::isTopLevel(window))
         return std::nullopt;
-#if SQ_WINDOWSYSTEM_X11
     if (xcb_connection_t *c = x11Connection())
         return x11FrameExtents(c, window);
-#endif
     return std::nullopt;
 }
 
 void flush()
 {
-#if SQ_WINDOWSYSTEM_X11
     if (xcb_connection_t *c = x11Connection())
         xcb_flush(c);
-#endif
 }
 
 } // namespace app::windowsystem
