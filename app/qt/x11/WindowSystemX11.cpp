@@ -9,8 +9,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
-#include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -27,6 +27,11 @@
 
 namespace app::windowsystem {
 namespace {
+
+// How long after mapping a move made before the frame was known may still be
+// corrected: window managers frame a window as they map it, so anything
+// later is no answer to that move.
+constexpr int lateFrameGraceMs = 5000;
 
 xcb_connection_t *x11Connection()
 {
@@ -121,19 +126,23 @@ void sendToRoot(xcb_connection_t *c, xcb_window_t window, xcb_atom_t type,
                    reinterpret_cast<const char *>(&event));
 }
 
-// A window manager is running (its check window confirms itself, so the root
-// property is not left over from one that died) and it answers frame requests.
-bool wmAnswersFrameRequests(xcb_connection_t *c, const Atoms &a)
+enum class WindowManager { None, Running, AnswersFrameRequests };
+
+// Whether a window manager runs (its check window confirms itself, so the
+// root property is not left over from one that died) and takes frame requests.
+WindowManager windowManager(xcb_connection_t *c, const Atoms &a)
 {
     const xcb_window_t root = rootWindow(c);
     const auto check = readProperty32(c, root, a.supportingWmCheck, XCB_ATOM_WINDOW, 1);
     if (check.empty())
-        return false;
+        return WindowManager::None;
     const auto self = readProperty32(c, check.front(), a.supportingWmCheck, XCB_ATOM_WINDOW, 1);
     if (self.empty() || self.front() != check.front())
-        return false;
+        return WindowManager::None;
     const auto supported = readProperty32(c, root, a.supported, XCB_ATOM_ATOM, 4096);
-    return std::find(supported.begin(), supported.end(), a.requestFrameExtents) != supported.end();
+    return std::find(supported.begin(), supported.end(), a.requestFrameExtents) != supported.end()
+               ? WindowManager::AnswersFrameRequests
+               : WindowManager::Running;
 }
 
 std::optional<QMargins> readFrameExtents(xcb_connection_t *c, const Atoms &a, xcb_window_t window,
@@ -149,162 +158,308 @@ std::optional<QMargins> readFrameExtents(xcb_connection_t *c, const Atoms &a, xc
     return QMargins(dip(e[0]), dip(e[2]), dip(e[1]), dip(e[3]));
 }
 
-// Openbox answers a frame request for an unmapped window with a synthetic
-// ConfigureNotify that places the would-be frame at 0,0, before it sets
-// _NET_FRAME_EXTENTS. Qt would take that as the window's position and lose
-// the one we give it, so that one report is kept from Qt. Only synthetic
-// reports for windows awaiting an answer are held back, and only until the
-// answer itself has been seen, which the window manager sends after them.
-class FrameRequestFilter final : public QAbstractNativeEventFilter
+// What we know of one native window's frame before Qt does, and where the
+// window was asked to go while nobody knew it.
+struct Record
+{
+    enum class Request { NotSent, Sent, Answered, NoWindowManager, NotTaken };
+
+    QPointer<QWidget> widget;
+    Request request = Request::NotSent;
+    QElapsedTimer sentAt;
+    std::optional<QMargins> extents;
+    // Openbox answers a request for an unmapped window with a synthetic
+    // ConfigureNotify that places the would-be frame at 0,0, before it sets
+    // _NET_FRAME_EXTENTS. Qt would take that as the window's position and lose
+    // the one we gave it, so such reports are kept from Qt until the answer
+    // itself has been seen or the window is mapped, when reports are real.
+    bool holdSyntheticConfigure = false;
+
+    // A move made while the frame was unknown: the outer corner asked for,
+    // and where the client was put meanwhile.
+    std::optional<QPoint> pendingOuter;
+    QPoint placedClient;
+    // Which move the lapse timer belongs to, and whether it runs.
+    int generation = 0;
+    bool lapseArmed = false;
+    bool settleQueued = false;
+};
+
+class Records final : public QAbstractNativeEventFilter
 {
 public:
-    static FrameRequestFilter &instance()
+    static Records &instance()
     {
-        static FrameRequestFilter filter;
-        return filter;
+        static Records records;
+        return records;
     }
 
-    void expect(xcb_window_t window, xcb_atom_t frameExtents)
+    // The record of the widget's current native window, made if need be.
+    Record &of(QWidget *window)
     {
-        m_frameExtents = frameExtents;
-        if (!m_pending.contains(window))
-            m_pending.append(window);
+        const auto native = xcb_window_t(window->winId());
+        auto it = m_records.find(native);
+        if (it == m_records.end() || it->widget != window) {
+            // Entries of deleted widgets or recreated windows would pile up.
+            m_records.removeIf([](const auto &entry) {
+                return entry.value().widget.isNull() ||
+                       xcb_window_t(entry.value().widget->internalWinId()) != entry.key();
+            });
+            it = m_records.insert(native, Record{});
+            it->widget = window;
+        }
+        return *it;
+    }
+
+    Record *find(xcb_window_t native)
+    {
+        const auto it = m_records.find(native);
+        return it == m_records.end() ? nullptr : &*it;
+    }
+
+    // Installed only while some window waits for an answer or its frame.
+    void updateFilter()
+    {
+        const bool needed = std::any_of(m_records.cbegin(), m_records.cend(), [](const Record &r) {
+            return r.holdSyntheticConfigure || r.pendingOuter;
+        });
         QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-        if (dispatcher && dispatcher != m_dispatcher) {
+        if (m_dispatcher && (!needed || m_dispatcher != dispatcher)) {
+            // Removing is safe even from within nativeEventFilter().
+            m_dispatcher->removeNativeEventFilter(this);
+            m_dispatcher = nullptr;
+        }
+        if (needed && dispatcher && !m_dispatcher) {
             dispatcher->installNativeEventFilter(this);
             m_dispatcher = dispatcher;
         }
     }
 
-    void forget(xcb_window_t window)
-    {
-        m_pending.removeAll(window);
-        // Removing is safe even from within nativeEventFilter().
-        if (m_pending.isEmpty() && m_dispatcher) {
-            m_dispatcher->removeNativeEventFilter(this);
-            m_dispatcher = nullptr;
-        }
-    }
+    void setFrameExtentsAtom(xcb_atom_t atom) { m_frameExtents = atom; }
 
-    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
-    {
-        if (m_pending.isEmpty() || eventType != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        const bool synthetic = event->response_type & 0x80;
-        switch (event->response_type & 0x7f) {
-        case XCB_CONFIGURE_NOTIFY: {
-            const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
-            return synthetic && m_pending.contains(configure->window);
-        }
-        case XCB_DESTROY_NOTIFY:
-            forget(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
-            return false;
-        case XCB_PROPERTY_NOTIFY: {
-            const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-            if (property->atom == m_frameExtents && property->state == XCB_PROPERTY_NEW_VALUE &&
-                m_pending.contains(property->window))
-                forget(property->window);
-            return false;
-        }
-        default:
-            return false;
-        }
-    }
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override;
+
+    void setPending(xcb_window_t native, Record &r, QPoint outer, QPoint client, bool mapped);
+    void clearPending(Record &r);
 
 private:
-    QList<xcb_window_t> m_pending;
+    void queueSettle(xcb_window_t native, Record &r);
+    void armLapse(xcb_window_t native, Record &r);
+
+    QHash<xcb_window_t, Record> m_records;
     xcb_atom_t m_frameExtents = XCB_ATOM_NONE;
     QPointer<QAbstractEventDispatcher> m_dispatcher;
 };
 
-// Asks the window manager about a window that is not mapped. Polls the
-// property with round trips rather than reading events: Qt's reader thread
-// takes every event off its connection, and stealing some would break Qt.
-std::optional<QMargins> requestFrameExtents(xcb_connection_t *c, const Atoms &a,
-                                            xcb_window_t window, qreal dpr)
+void settle(xcb_window_t native);
+
+bool Records::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
-    if (!wmAnswersFrameRequests(c, a))
-        return std::nullopt;
-
-    FrameRequestFilter::instance().expect(window, a.frameExtents);
-    // A value left from an earlier request or mapping may be out of date.
-    xcb_delete_property(c, window, a.frameExtents);
-    sendToRoot(c, window, a.requestFrameExtents, {});
-    xcb_flush(c);
-
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        if (auto extents = readFrameExtents(c, a, window, dpr))
-            return extents;
-        if (timer.elapsed() >= frameExtentsTimeoutMs)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    const bool synthetic = event->response_type & 0x80;
+    switch (event->response_type & 0x7f) {
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+        Record *r = find(configure->window);
+        if (!r)
+            return false;
+        if (synthetic && r->holdSyntheticConfigure)
+            return true;
+        if (r->pendingOuter)
+            queueSettle(configure->window, *r);
+        return false;
     }
-    FrameRequestFilter::instance().forget(window);
-    return std::nullopt;
+    case XCB_MAP_NOTIFY:
+    case XCB_REPARENT_NOTIFY: {
+        const xcb_window_t window =
+            (event->response_type & 0x7f) == XCB_MAP_NOTIFY
+                ? reinterpret_cast<const xcb_map_notify_event_t *>(event)->window
+                : reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window;
+        Record *r = find(window);
+        if (!r)
+            return false;
+        r->holdSyntheticConfigure = false;
+        if (r->pendingOuter) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
+                armLapse(window, *r);
+            queueSettle(window, *r);
+        }
+        updateFilter();
+        return false;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (property->atom != m_frameExtents || property->state != XCB_PROPERTY_NEW_VALUE)
+            return false;
+        Record *r = find(property->window);
+        if (!r)
+            return false;
+        r->holdSyntheticConfigure = false;
+        if (r->pendingOuter)
+            queueSettle(property->window, *r);
+        updateFilter();
+        return false;
+    }
+    case XCB_DESTROY_NOTIFY:
+        if (m_records.remove(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window))
+            updateFilter();
+        return false;
+    default:
+        return false;
+    }
 }
 
-struct CachedExtents
+// Settling reads properties and moves the widget: not from within Qt's event
+// handling, and once for a burst of events.
+void Records::queueSettle(xcb_window_t native, Record &r)
 {
-    QPointer<QWidget> widget;
-    WId nativeWindow = 0;
-    std::optional<QMargins> extents;
-};
-
-QHash<const QWidget *, CachedExtents> &extentsCache()
-{
-    static QHash<const QWidget *, CachedExtents> cache;
-    return cache;
+    if (r.settleQueued || !r.widget)
+        return;
+    r.settleQueued = true;
+    QTimer::singleShot(0, r.widget.data(), [native] { settle(native); });
 }
 
-void forgetExtents(const QWidget *window)
+void Records::setPending(xcb_window_t native, Record &r, QPoint outer, QPoint client, bool mapped)
 {
-    extentsCache().remove(window);
+    ++r.generation;
+    r.lapseArmed = false;
+    r.pendingOuter = outer;
+    r.placedClient = client;
+    if (mapped)
+        armLapse(native, r);
+    updateFilter();
 }
 
-std::optional<QMargins> x11FrameExtents(xcb_connection_t *c, QWidget *window)
+void Records::clearPending(Record &r)
+{
+    r.pendingOuter.reset();
+    updateFilter();
+}
+
+void Records::armLapse(xcb_window_t native, Record &r)
+{
+    if (r.lapseArmed || !r.widget)
+        return;
+    r.lapseArmed = true;
+    const int generation = r.generation;
+    QTimer::singleShot(lateFrameGraceMs, r.widget.data(), [this, native, generation] {
+        Record *late = find(native);
+        if (late && late->generation == generation)
+            clearPending(*late);
+    });
+}
+
+// Sends a frame request for an unmapped window; the answer is read later.
+void sendFrameRequest(xcb_connection_t *c, const Atoms &a, xcb_window_t native, Record &r)
+{
+    switch (windowManager(c, a)) {
+    case WindowManager::None:
+        r.request = Record::Request::NoWindowManager;
+        return;
+    case WindowManager::Running:
+        r.request = Record::Request::NotTaken;
+        return;
+    case WindowManager::AnswersFrameRequests:
+        break;
+    }
+    Records::instance().setFrameExtentsAtom(a.frameExtents);
+    r.holdSyntheticConfigure = true;
+    Records::instance().updateFilter();
+    // A value left from an earlier request or mapping may be out of date.
+    xcb_delete_property(c, native, a.frameExtents);
+    sendToRoot(c, native, a.requestFrameExtents, {});
+    xcb_flush(c);
+    r.request = Record::Request::Sent;
+    r.sentAt.start();
+}
+
+enum class Wait { UpToTimeout, No };
+
+// The window manager's extents for a window. Asks it if nobody has yet and
+// the window is not mapped. Polls the property with round trips rather than
+// reading events: Qt's reader thread takes every event off its connection,
+// and stealing some would break Qt.
+std::optional<QMargins> x11FrameExtents(xcb_connection_t *c, QWidget *window, Wait wait)
 {
     const Atoms &a = atoms(c);
     const auto native = xcb_window_t(window->winId());
     const qreal dpr = window->devicePixelRatioF();
+    Record &r = Records::instance().of(window);
     // The window manager keeps the property of a mapped window up to date.
     const bool mapped = window->isVisible();
-    if (mapped) {
-        if (auto extents = readFrameExtents(c, a, native, dpr))
+    if (mapped || r.request == Record::Request::Sent) {
+        if (auto extents = readFrameExtents(c, a, native, dpr)) {
+            r.request = Record::Request::Answered;
+            r.extents = extents;
             return extents;
+        }
     }
-
-    auto &cache = extentsCache();
-    const auto found = cache.constFind(window);
-    if (found != cache.constEnd() && found->widget == window &&
-        found->nativeWindow == window->internalWinId())
-        return found->extents;
-    // Just shown and not yet managed: too late to ask.
-    if (mapped)
-        return std::nullopt;
-
-    // Entries of deleted widgets would otherwise pile up.
-    cache.removeIf([](const auto &entry) { return entry.value().widget.isNull(); });
-    const auto extents = requestFrameExtents(c, a, native, dpr);
-    cache.insert(window, CachedExtents{window, window->internalWinId(), extents});
-    return extents;
+    if (r.request == Record::Request::NotSent && !mapped && wait == Wait::UpToTimeout)
+        sendFrameRequest(c, a, native, r);
+    if (r.request == Record::Request::Sent && !mapped && wait == Wait::UpToTimeout) {
+        while (r.sentAt.elapsed() < frameExtentsTimeoutMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (auto extents = readFrameExtents(c, a, native, dpr)) {
+                r.request = Record::Request::Answered;
+                r.extents = extents;
+                return extents;
+            }
+        }
+    }
+    return r.extents;
 }
 
 // The frame around the client area: Qt's own figure once it has one,
-// otherwise the window manager's answer, otherwise none.
-QMargins x11FrameMargins(xcb_connection_t *c, QWidget *window)
+// otherwise the window manager's answer, otherwise nothing yet.
+std::optional<QMargins> x11FrameMargins(xcb_connection_t *c, QWidget *window, Wait wait)
 {
     // A frameless window is its own outer rectangle: nothing to ask.
     if (window->windowFlags() & Qt::FramelessWindowHint)
-        return {};
+        return QMargins();
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
     if (frame != client)
         return QMargins(client.left() - frame.left(), client.top() - frame.top(),
                         frame.right() - client.right(), frame.bottom() - client.bottom());
-    return x11FrameExtents(c, window).value_or(QMargins());
+    return x11FrameExtents(c, window, wait);
+}
+
+// Whether a frame is still to come for a window whose frame is not known.
+bool frameExpected(xcb_connection_t *c, Record &r)
+{
+    if (r.request == Record::Request::NotSent && windowManager(c, atoms(c)) == WindowManager::None)
+        r.request = Record::Request::NoWindowManager;
+    return r.request != Record::Request::NoWindowManager;
+}
+
+// The one correction of a move made while the frame was unknown, once it is
+// known. A window moved since (by the user, the window manager or the
+// program) is where someone wants it: left alone.
+void settle(xcb_window_t native)
+{
+    Records &records = Records::instance();
+    Record *r = records.find(native);
+    if (!r)
+        return;
+    r->settleQueued = false;
+    QWidget *window = r->widget;
+    xcb_connection_t *c = x11Connection();
+    if (!r->pendingOuter || !window || !c || xcb_window_t(window->internalWinId()) != native)
+        return;
+    if (window->geometry().topLeft() != r->placedClient) {
+        records.clearPending(*r);
+        return;
+    }
+    const auto margins = x11FrameMargins(c, window, Wait::No);
+    r = records.find(native);
+    if (!margins || !r || !r->pendingOuter)
+        return;
+    const QPoint client = *r->pendingOuter + QPoint(margins->left(), margins->top());
+    records.clearPending(*r);
+    if (client != window->geometry().topLeft())
+        window->setGeometry(QRect(client, window->size()));
 }
 
 } // namespace
@@ -314,7 +469,8 @@ QRect outerGeometry(QWidget *window)
     xcb_connection_t *c = x11Connection();
     if (!c || !qtonly::isTopLevel(window))
         return qtonly::outerGeometry(window);
-    return window->geometry().marginsAdded(x11FrameMargins(c, window));
+    return window->geometry().marginsAdded(
+        x11FrameMargins(c, window, Wait::UpToTimeout).value_or(QMargins()));
 }
 
 void moveOuterTo(QWidget *window, QPoint outerTopLeft)
@@ -332,9 +488,19 @@ void moveOuterTo(QWidget *window, QPoint outerTopLeft)
     if (!window->internalWinId())
         window->setGeometry(QRect(outerTopLeft, window->size()));
     window->winId();
-    const QMargins margins = x11FrameMargins(c, window);
-    window->setGeometry(
-        QRect(outerTopLeft + QPoint(margins.left(), margins.top()), window->size()));
+    const auto margins = x11FrameMargins(c, window, Wait::UpToTimeout);
+    const QMargins m = margins.value_or(QMargins());
+    const QPoint client = outerTopLeft + QPoint(m.left(), m.top());
+    window->setGeometry(QRect(client, window->size()));
+
+    Records &records = Records::instance();
+    records.setFrameExtentsAtom(atoms(c).frameExtents);
+    Record &r = records.of(window);
+    if (!margins && frameExpected(c, r))
+        records.setPending(xcb_window_t(window->winId()), r, outerTopLeft, client,
+                           window->isVisible());
+    else if (r.pendingOuter)
+        records.clearPending(r);
 }
 
 void setFixedWindowHints(QWidget *window)
@@ -356,12 +522,20 @@ void setFixedWindowHints(QWidget *window)
     };
     const uint32_t hints[5] = {HintsFunctions | HintsDecorations, FuncMove | FuncClose,
                                DecorBorder | DecorTitle | DecorMenu, 0, 0};
-    const xcb_atom_t motif = atoms(c).motifWmHints;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), motif, motif, 32,
-                        5, hints);
+    const Atoms &a = atoms(c);
+    const auto native = xcb_window_t(window->winId());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, native, a.motifWmHints, a.motifWmHints, 32, 5,
+                        hints);
     xcb_flush(c);
-    // Other decorations may mean another frame.
-    forgetExtents(window);
+    // Other decorations may mean another frame. Asking now lets the answer
+    // come while the caller builds the rest of the window.
+    Records &records = Records::instance();
+    Record &r = records.of(window);
+    r.request = Record::Request::NotSent;
+    r.extents.reset();
+    if (!window->isVisible() && !(window->windowFlags() & Qt::FramelessWindowHint))
+        sendFrameRequest(c, a, native, r);
+    records.updateFilter();
 }
 
 void setSkipTaskbar(QWidget *window)
@@ -394,7 +568,7 @@ std::optional<QMargins> frameExtents(QWidget *window)
     if (!qtonly::isTopLevel(window))
         return std::nullopt;
     if (xcb_connection_t *c = x11Connection())
-        return x11FrameExtents(c, window);
+        return x11FrameExtents(c, window, Wait::UpToTimeout);
     return std::nullopt;
 }
 
