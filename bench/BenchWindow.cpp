@@ -1,11 +1,14 @@
-// bench_window [--runs N] [--idle-seconds S] [--silent-wm]: score-query's
-// start-up, peak memory and idle cost against a yardstick, a Qt window with
-// the query window's captions in its fonts (caption-window), watched from
-// outside over X11 so neither program is changed by being measured. Without a
-// display it runs itself again on a private Xvfb with openbox
-// (tests/run-x11.sh). --silent-wm measures start-up alone on a private Xvfb
-// without openbox, under a stand-in that announces a window manager which
-// never answers frame requests.
+// bench_window [--runs N] [--idle-seconds S] [--silent-wm] [--program PATH]:
+// score-query's start-up (to its first frame, and to its window being
+// mapped), peak memory and idle cost against a yardstick, a Qt window with the
+// query window's captions in its fonts (caption-window), watched from outside
+// over X11 so neither program is changed by being measured. Without a display
+// it runs itself again on a private Xvfb with openbox (tests/run-x11.sh).
+// --silent-wm measures start-up alone on a private Xvfb without openbox,
+// under a stand-in that announces a window manager which never answers frame
+// requests. --program measures another build of score-query, e.g. an older
+// one.
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
@@ -22,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -159,7 +163,9 @@ void stop(pid_t pid)
 
 // Sees every top-level window come and go (SubstructureNotify on the root)
 // and tells when one of a given process is viewable: mapped, and inside a
-// mapped frame when a window manager reparents it.
+// mapped frame when a window manager reparents it; and when the program
+// first drew into it (the Damage extension), so that a program that loads its
+// fonts only to paint pays for them as much as one that loads them earlier.
 class Watcher
 {
 public:
@@ -179,7 +185,15 @@ public:
             return false;
         m_pidAtom = atom->atom;
         std::free(atom);
-        return true;
+        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(m_c, &xcb_damage_id);
+        if (!damage || !damage->present)
+            return false;
+        m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
+        auto *version = xcb_damage_query_version_reply(
+            m_c, xcb_damage_query_version(m_c, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+            nullptr);
+        std::free(version);
+        return version != nullptr;
     }
 
     ~Watcher()
@@ -192,7 +206,31 @@ public:
     void reset()
     {
         drain();
+        for (xcb_damage_damage_t d : m_damages)
+            xcb_damage_destroy(m_c, d);
+        xcb_flush(m_c);
+        m_damages.clear();
         m_created.clear();
+        m_firstDrawn.clear();
+    }
+
+    // When the program first drew into the window, or nothing once it exits
+    // or the time runs out.
+    std::optional<double> waitDrawn(xcb_window_t w, pid_t pid, double timeoutMs)
+    {
+        const double deadline = nowMs() + timeoutMs;
+        for (;;) {
+            drain();
+            if (const auto it = m_firstDrawn.find(w); it != m_firstDrawn.end())
+                return it->second;
+            if (xcb_connection_has_error(m_c) || nowMs() > deadline)
+                return std::nullopt;
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return std::nullopt;
+            pollfd p{xcb_get_file_descriptor(m_c), POLLIN, 0};
+            poll(&p, 1, 5);
+        }
     }
 
     // The viewable top-level window of `pid`, or nothing once it exits or the
@@ -236,11 +274,25 @@ private:
     {
         bool changed = false;
         while (xcb_generic_event_t *ev = xcb_poll_for_event(m_c)) {
-            switch (ev->response_type & 0x7f) {
-            case XCB_CREATE_NOTIFY:
-                m_created.push_back(reinterpret_cast<xcb_create_notify_event_t *>(ev)->window);
+            const uint8_t type = ev->response_type & 0x7f;
+            if (type == m_damageEvent) {
+                const auto *d = reinterpret_cast<xcb_damage_notify_event_t *>(ev);
+                m_firstDrawn.emplace(d->drawable, nowMs());
+                std::free(ev);
+                continue;
+            }
+            switch (type) {
+            case XCB_CREATE_NOTIFY: {
+                const xcb_window_t w = reinterpret_cast<xcb_create_notify_event_t *>(ev)->window;
+                m_created.push_back(w);
+                // Before it can be drawn into: it is not even mapped yet.
+                const xcb_damage_damage_t d = xcb_generate_id(m_c);
+                xcb_damage_create(m_c, d, w, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+                xcb_flush(m_c);
+                m_damages.push_back(d);
                 changed = true;
                 break;
+            }
             case XCB_MAP_NOTIFY:
             case XCB_REPARENT_NOTIFY:
                 changed = true;
@@ -278,7 +330,10 @@ private:
     xcb_connection_t *m_c = nullptr;
     xcb_window_t m_root = 0;
     xcb_atom_t m_pidAtom = 0;
+    uint8_t m_damageEvent = 0;
     std::vector<xcb_window_t> m_created;
+    std::vector<xcb_damage_damage_t> m_damages;
+    std::map<xcb_window_t, double> m_firstDrawn;
 };
 
 // A window manager that announces itself and its support of frame requests
@@ -332,6 +387,8 @@ private:
 struct Run
 {
     double shownMs = 0;
+    double drawnMs = 0; // the first frame the program drew
+
     double peakKiB = 0;
     double anonKiB = 0; // what it holds then, to tell heap from mapped files
     double fileKiB = 0;
@@ -355,8 +412,14 @@ std::optional<Run> startOnce(Watcher &watcher, const std::vector<std::string> &a
         stop(pid);
         return std::nullopt;
     }
+    const auto drawn = watcher.waitDrawn(*w, pid, kShowTimeoutMs);
+    if (!drawn) {
+        stop(pid);
+        return std::nullopt;
+    }
     Run r;
     r.shownMs = t1 - t0;
+    r.drawnMs = *drawn - t0;
     r.size = watcher.size(*w);
     sleepMs(kSettleMs);
     r.peakKiB = double(statusField(pid, "VmHWM").value_or(0));
@@ -382,11 +445,12 @@ struct Sample
 
 struct Figures
 {
-    std::vector<double> ms, peakKiB, anonKiB, fileKiB;
+    std::vector<double> ms, drawnMs, peakKiB, anonKiB, fileKiB;
 
     void add(const Run &r)
     {
         ms.push_back(r.shownMs);
+        drawnMs.push_back(r.drawnMs);
         peakKiB.push_back(r.peakKiB);
         anonKiB.push_back(r.anonKiB);
         fileKiB.push_back(r.fileKiB);
@@ -432,6 +496,7 @@ int main(int argc, char **argv)
     int runs = 10;
     double idleSeconds = 30;
     bool silentWm = false;
+    std::string programPath = SQ_SCORE_QUERY;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--silent-wm") == 0)
             silentWm = true;
@@ -439,6 +504,8 @@ int main(int argc, char **argv)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--idle-seconds") == 0 && i + 1 < argc)
             idleSeconds = std::max(1.0, std::atof(argv[++i]));
+        else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc)
+            programPath = argv[++i];
     }
 
     const char *display = std::getenv("DISPLAY");
@@ -476,7 +543,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const std::vector<std::string> program{SQ_SCORE_QUERY};
+    const std::vector<std::string> program{programPath};
     const std::vector<std::string> yardstick{SQ_CAPTION_WINDOW};
     const std::vector<std::string> withBoxes{SQ_CAPTION_WINDOW, "--boxes"};
 
@@ -497,11 +564,13 @@ int main(int argc, char **argv)
             return 1;
         }
         const Figures &p = (*f)[0], &y = (*f)[1];
-        std::printf("start to window shown under a window manager that never answers frame "
-                    "requests: score-query %.1f ms, caption window %.1f ms, ratio %.2f\n",
-                    median(p.ms), median(y.ms), median(p.ms) / median(y.ms));
-        std::printf("  medians of %d starts each, alternating, on %s; ranges %s ms and %s ms\n",
-                    runs, where.c_str(), range(p.ms).c_str(), range(y.ms).c_str());
+        std::printf("under a window manager that never answers frame requests, start to first "
+                    "frame: score-query %.1f ms, caption window %.1f ms, ratio %.2f\n",
+                    median(p.drawnMs), median(y.drawnMs), median(p.drawnMs) / median(y.drawnMs));
+        std::printf("  start to window mapped: %.1f ms and %.1f ms; medians of %d starts each, "
+                    "alternating, on %s; first-frame ranges %s ms and %s ms\n",
+                    median(p.ms), median(y.ms), runs, where.c_str(), range(p.drawnMs).c_str(),
+                    range(y.drawnMs).c_str());
         return 0;
     }
 
@@ -511,12 +580,18 @@ int main(int argc, char **argv)
         return 1;
     }
     const Figures &p = (*f)[0], &y = (*f)[1], &b = (*f)[2], &boxed = (*f)[3];
-    std::printf("start to window shown: score-query %.1f ms, caption window %.1f ms, "
+    std::printf("start to first frame: score-query %.1f ms, caption window %.1f ms, "
                 "ratio %.2f (goal <= 1.05)\n",
-                median(p.ms), median(y.ms), median(p.ms) / median(y.ms));
+                median(p.drawnMs), median(y.drawnMs), median(p.drawnMs) / median(y.drawnMs));
     std::printf("  medians of %d starts each, interleaved, on %s, window %s; "
                 "ranges %s ms and %s ms\n",
-                runs, where.c_str(), size.c_str(), range(p.ms).c_str(), range(y.ms).c_str());
+                runs, where.c_str(), size.c_str(), range(p.drawnMs).c_str(),
+                range(y.drawnMs).c_str());
+    // The caption window loads its faces only to paint, after it is mapped;
+    // score-query's text boxes make Qt load the window's face before.
+    std::printf("  start to window mapped: score-query %.1f ms, caption window %.1f ms, "
+                "ratio %.2f\n",
+                median(p.ms), median(y.ms), median(p.ms) / median(y.ms));
     std::printf("peak resident memory: score-query %.1f MiB, caption window %.1f MiB, "
                 "ratio %.3f (goal <= 1.02)\n",
                 median(p.peakKiB) / 1024, median(y.peakKiB) / 1024,
@@ -525,9 +600,9 @@ int main(int argc, char **argv)
                 "caption window %.1f + %.1f MiB\n",
                 kSettleMs, median(p.anonKiB) / 1024, median(p.fileKiB) / 1024,
                 median(y.anonKiB) / 1024, median(y.fileKiB) / 1024);
-    std::printf("  for reference: a bare Qt window %.1f ms, %.1f MiB peak; the caption window "
-                "with its two text boxes %.1f ms, %.1f MiB peak\n",
-                median(b.ms), median(b.peakKiB) / 1024, median(boxed.ms),
+    std::printf("  for reference, first frame and peak: a bare Qt window %.1f ms, %.1f MiB; "
+                "the caption window with its two text boxes %.1f ms, %.1f MiB\n",
+                median(b.drawnMs), median(b.peakKiB) / 1024, median(boxed.drawnMs),
                 median(boxed.peakKiB) / 1024);
     std::fflush(stdout);
 
