@@ -5,9 +5,11 @@
 // hints. The Chinese faces alone make a window cost about twice a bare one,
 // so a bare window would flatter nothing and explain nothing. --boxes adds
 // the two empty text boxes, printed for reference only.
+#include "app/form/Layout.h"
 #include "app/qt/CaptionButton.h"
 #include "app/qt/Fonts.h"
-#include "app/qt/Form1Layout.h"
+#include "app/qt/QtText.h"
+#include "app/qt/Twips.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,27 +18,6 @@
 #include <QWidget>
 
 using namespace app;
-using namespace app::form1layout;
-
-namespace {
-
-QLabel *label(QWidget *window, const QString &caption, const twips::Place &place)
-{
-    auto *l = new QLabel(caption, window);
-    l->setGeometry(twips::toPixelRect(place));
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l->setWordWrap(true);
-    return l;
-}
-
-void red(QLabel *l)
-{
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    l->setPalette(p);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -48,34 +29,45 @@ int main(int argc, char **argv)
     QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                                 Qt::MSWindowsFixedSizeDialogHint);
-    window.setWindowTitle(QStringLiteral("2024年霁县教育系统部分学校公开招聘教师笔试成绩查询软件"));
-    window.setFixedSize(twips::toPixelRect({0, 0, kClientWidth, kClientHeight}).size());
-    window.setFont(fonts::song(kWindowFontPoints));
+    window.setWindowTitle(toQString(form::texts::kForm1Caption));
+    window.setFixedSize(
+        twips::toPixelRect({0, 0, form::kForm1ClientWidth, form::kForm1ClientHeight}).size());
+    window.setFont(fonts::font(form::kForm1Font));
 
-    if (boxes) {
-        for (int i = 0; i < 2; ++i)
-            (new QLineEdit(&window))->setGeometry(twips::toPixelRect(kText1[i]));
+    // What the entry state shows: every control but the result rows and
+    // their buttons; the text boxes only with --boxes.
+    using form::Control;
+    for (const form::ControlDesign &d : form::kForm1Controls) {
+        if (d.id == Control::Text1_2 || d.id == Control::Text1_3 || d.id == Control::Label3 ||
+            d.id == Control::Label4 || d.id == Control::Command1 || d.id == Control::Command2)
+            continue;
+        QWidget *w = nullptr;
+        switch (d.kind) {
+        case form::Kind::TextBox:
+            if (!boxes)
+                continue;
+            w = new QLineEdit(&window);
+            break;
+        case form::Kind::Label: {
+            auto *l = new QLabel(toQString(d.caption), &window);
+            l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            l->setWordWrap(true);
+            if (d.red) {
+                QPalette p = l->palette();
+                p.setColor(QPalette::WindowText,
+                           QColor(form::kRed.red, form::kRed.green, form::kRed.blue));
+                l->setPalette(p);
+            }
+            w = l;
+            break;
+        }
+        case form::Kind::Button:
+            w = new CaptionButton(toQString(d.caption), &window);
+            break;
+        }
+        w->setGeometry(twips::toPixelRect(d.place));
+        w->setFont(fonts::font(d.font));
     }
-    label(&window, QStringLiteral("身份证号："), kLabel1);
-    label(&window, QStringLiteral("准考证号："), kLabel2);
-    (new CaptionButton(QStringLiteral("确    定"), &window))
-        ->setGeometry(twips::toPixelRect(kCommand3));
-    QLabel *heading = label(&window,
-                            QStringLiteral("2024年霁县教育系统部分学校公开招聘教师") +
-                                QString(16, u' ') + QStringLiteral("笔试成绩"),
-                            kLabel5);
-    heading->setFont(fonts::hei(kHeadingFontPoints, true));
-    red(heading);
-    for (const twips::Place &place : {kLabel6, kLabel7}) {
-        QLabel *asterisk = label(&window, QStringLiteral("*"), place);
-        asterisk->setFont(fonts::hei(kAsteriskFontPoints, true));
-        red(asterisk);
-    }
-    label(&window, QStringLiteral("霁县事业单位公开招聘工作领导小组办公室制"), kLabel8)
-        ->setFont(fonts::song(kCreditFontPoints));
-    auto *instructions = new CaptionButton(QStringLiteral("软件使用说明"), &window);
-    instructions->setGeometry(twips::toPixelRect(kCommand4));
-    instructions->setFont(fonts::song(kCommand4FontPoints));
 
     window.show();
     return app.exec();
