@@ -7,3 +7,11 @@ add_test(NAME test_win32_exe
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/exe-check.sh $<TARGET_FILE:score-query>
         ${SCORE_QUERY_HOST_ICON} ${SCORE_QUERY_VERSION} ${SCORE_QUERY_APP_TITLE})
 set_tests_properties(test_win32_exe PROPERTIES TIMEOUT 120)
+
+# Form1 from inside its process: layout and fonts at two DPIs, keys, the panel.
+add_executable(test_win32_form1 ${CMAKE_CURRENT_LIST_DIR}/TestForm1.cpp)
+target_link_libraries(test_win32_form1 PRIVATE sq_app_win32 sq_roster_builtin sq_win32_resources
+    comctl32)
+target_link_options(test_win32_form1 PRIVATE -municode)
+add_test(NAME test_win32_form1 COMMAND test_win32_form1)
+set_tests_properties(test_win32_form1 PROPERTIES TIMEOUT 60)
