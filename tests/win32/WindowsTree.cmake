@@ -15,3 +15,9 @@ target_link_libraries(test_win32_form1 PRIVATE sq_app_win32 sq_roster_builtin sq
 target_link_options(test_win32_form1 PRIVATE -municode)
 add_test(NAME test_win32_form1 COMMAND test_win32_form1)
 set_tests_properties(test_win32_form1 PROPERTIES TIMEOUT 60)
+
+# Configuring against a missing, unbuilt or foreign Linux tree stops clearly.
+add_test(NAME test_win32_host_build
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/host-build.sh ${CMAKE_SOURCE_DIR} ${SCORE_QUERY_HOST_BUILD}
+        ${SCORE_QUERY_SODIUM_ROOT})
+set_tests_properties(test_win32_host_build PROPERTIES TIMEOUT 120)
