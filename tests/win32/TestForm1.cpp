@@ -197,6 +197,9 @@ int wmain()
           "fixed single border, close box only");
     check(GetWindow(form, GW_OWNER) == nullptr, "Form1 has no owner");
 
+    check(GetFocus() == GetDlgItem(form, win32::Form1::controlId(form::Control::Text1_0)),
+          "shown with the focus in Text1(0)");
+
     const int dpi = win32::dpi::forWindow(form);
     checkLayout(form, dpi);
     HWND heading = GetDlgItem(form, win32::Form1::controlId(form::Control::Label5));
