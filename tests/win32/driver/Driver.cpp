@@ -349,6 +349,19 @@ void Session::paintedAsDesigned()
         r.check(redPixels(star) >= 10 * scale * scale, nameOf(id) + "'s asterisk is red",
                 std::to_string(redPixels(star)) + " red pixels");
     }
+    // Captions that fit their controls on one line stay on one: a wrapped
+    // one shows the top of a second line, or nothing of it. Not Label8: its
+    // 20 characters fill 380 of its 385 px in 宋体, but Wine sets the face
+    // standing in for it 20 px to a character at that size.
+    for (int id : {1004, 1005, design::kCommand3}) {
+        RECT place = outerRect(p.control(id));
+        if (designOf(id)->kind == design::Kind::Button)
+            InflateRect(&place, -int(std::lround(3 * scale)), -int(std::lround(3 * scale)));
+        const std::vector<Band> bands = inkBands(Image::grab(place), 1);
+        r.check(bands.size() == 1, nameOf(id) + "'s caption stands on one line",
+                std::to_string(bands.size()) + " lines of ink");
+    }
+
     RECT button = outerRect(p.control(design::kCommand4));
     const int border = int(std::lround(3 * scale));
     InflateRect(&button, -border, -border);

@@ -3,7 +3,7 @@
 #
 # Runs CMD inside wine-session.sh as a Chinese Windows desktop would have it:
 # the zh_CN.UTF-8 locale (compiled with localedef into DIR.locale, since the
-# machine may have none), a Wine virtual desktop of WxH (default 1024x768) on
+# machine may have none), a Wine virtual desktop of WxH (default 1280x1024, as the Linux pictures) on
 # an X screen of the same size, the form's fonts replaced by Debian's, and
 # LogPixels N (default 96). The settings go in as a UTF-16LE .reg file:
 # Wine mangles non-ASCII text on its command line. --fresh removes the
@@ -18,7 +18,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 dir=
 fresh=no
 dpi=96
-desktop=1024x768
+desktop=1280x1024
 usage() {
     echo "usage: zh-session.sh --dir DIR [--fresh] [--dpi N] [--desktop WxH] [--] CMD [ARGS...]" >&2
     exit 125
@@ -40,6 +40,13 @@ done
 if [ "${SQ_ZH_SESSION_INSIDE:-}" = yes ]; then
     unset SQ_ZH_SESSION_INSIDE
     start=$(date +%s%N)
+    # Wine's own faces (Marlett draws the caption buttons): Debian's Wine
+    # looks for them under a data path with "..", and finds none; the
+    # prefix's Fonts folder it always reads.
+    fonts=$WINEPREFIX/drive_c/windows/Fonts
+    if [ -d /usr/share/wine/fonts ] && [ -d "$fonts" ]; then
+        cp -n /usr/share/wine/fonts/*.ttf "$fonts/" 2>/dev/null || true
+    fi
     reg="$WINEPREFIX.settings.reg"
     # UTF-16LE with a byte-order mark, as regedit writes its own exports.
     sed -e "s/@DESKTOP@/$SQ_ZH_DESKTOP/" -e "s/@DPI_HEX@/$(printf %08x "$SQ_ZH_DPI")/" \
