@@ -49,10 +49,21 @@ add_custom_command(OUTPUT ${_sq_fixture_src}
     VERBATIM)
 add_library(sq_roster_fixture_small STATIC ${_sq_fixture_src})
 target_link_libraries(sq_roster_fixture_small PUBLIC sq_roster_core)
+set(_sq_app ${CMAKE_SOURCE_DIR}/app/win32)
 get_target_property(_sq_app_sources score-query SOURCES)
 get_target_property(_sq_app_includes score-query INCLUDE_DIRECTORIES)
 get_target_property(_sq_app_links score-query LINK_OPTIONS)
-list(TRANSFORM _sq_app_sources PREPEND ${CMAKE_SOURCE_DIR}/app/win32/ REGEX "^[^/]")
+list(TRANSFORM _sq_app_sources PREPEND ${_sq_app}/ REGEX "^[^/]")
+# Source properties belong to the folder that set them: the resource
+# script's code page and dependencies are copied here.
+foreach(_src IN LISTS _sq_app_sources)
+    foreach(_prop COMPILE_OPTIONS OBJECT_DEPENDS)
+        get_source_file_property(_value ${_src} DIRECTORY ${_sq_app} ${_prop})
+        if(_value)
+            set_source_files_properties(${_src} PROPERTIES ${_prop} "${_value}")
+        endif()
+    endforeach()
+endforeach()
 add_executable(score-query-fixture WIN32 ${_sq_app_sources})
 target_include_directories(score-query-fixture PRIVATE ${_sq_app_includes})
 target_link_libraries(score-query-fixture PRIVATE sq_app_win32 sq_roster_fixture_small)
@@ -74,7 +85,7 @@ target_include_directories(test_exe_sealing PRIVATE ${_sq_w32})
 target_link_options(test_exe_sealing PRIVATE -municode)
 target_link_libraries(test_exe_sealing PRIVATE user32)
 add_test(NAME test_exe_sealing
-    COMMAND ${_sq_in_session} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_exe_sealing>
+    COMMAND test_exe_sealing
         --exe $<TARGET_FILE:score-query>
         --sealed-source ${SCORE_QUERY_HOST_SEALED_SOURCE}
         --host-library ${SCORE_QUERY_HOST_BUILD}/libsq_roster_builtin.a
