@@ -314,7 +314,9 @@ void Session::windowFacts()
                 "Text1(" + std::to_string(i) + ") empty at start");
     const std::string state = stateProblem(false);
     r.check(state.empty(), "entry state: only the entry controls shown", state);
-    r.check(foreground(), "Form1 is the active window");
+    // A new window is activated by the system itself; nothing asks for it.
+    r.check(waitUntil([&] { return activeOf(p.threadId()) == p.form1(); }, kStateTimeout),
+            "Form1 is the active window after start");
     const HWND focus = focusOf(p.threadId());
     r.check(focus == p.control(design::kText1), "the focus starts in Text1(0)",
             nameOf(GetDlgCtrlID(focus)));
