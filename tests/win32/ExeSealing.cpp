@@ -76,9 +76,9 @@ std::string columnBytes(const std::string &source, const std::string &name, bool
                     return {};
                 bytes += char(value & 0xff);
             } else {
-                static const std::map<char, char> simple = {
-                    {'n', '\n'}, {'r', '\r'}, {'t', '\t'}, {'0', '\0'},
-                    {'\\', '\\'}, {'"', '"'}, {'\'', '\''}, {'?', '?'}};
+                static const std::map<char, char> simple = {{'n', '\n'},  {'r', '\r'},  {'t', '\t'},
+                                                            {'0', '\0'},  {'\\', '\\'}, {'"', '"'},
+                                                            {'\'', '\''}, {'?', '?'}};
                 const auto s = simple.find(e);
                 if (s == simple.end())
                     return {};
@@ -113,7 +113,8 @@ std::string codePage936(std::wstring_view s)
 {
     if (s.empty())
         return {};
-    const int n = WideCharToMultiByte(936, 0, s.data(), int(s.size()), nullptr, 0, nullptr, nullptr);
+    const int n =
+        WideCharToMultiByte(936, 0, s.data(), int(s.size()), nullptr, 0, nullptr, nullptr);
     std::string out(std::size_t(std::max(n, 0)), '\0');
     WideCharToMultiByte(936, 0, s.data(), int(s.size()), out.data(), n, nullptr, nullptr);
     return out;
@@ -145,8 +146,9 @@ int wmain(int argc, wchar_t **argv)
     Report r;
     for (const wchar_t *key : {L"--exe", L"--sealed-source", L"--host-library", L"--roster"})
         if (args[key].empty()) {
-            r.check(false, "arguments", "usage: test_exe_sealing --exe EXE --sealed-source CPP "
-                                        "--host-library LIB --roster CSV");
+            r.check(false, "arguments",
+                    "usage: test_exe_sealing --exe EXE --sealed-source CPP "
+                    "--host-library LIB --roster CSV");
             return r.finish();
         }
     const std::string exe = readBytes(args[L"--exe"]);
@@ -171,10 +173,11 @@ int wmain(int argc, wchar_t **argv)
                 std::string(column) + ": one entry per record of the roster",
                 std::to_string(bytes.size()) + " bytes for " +
                     std::to_string(roster.records.size()) + " records");
-        r.check(contains(library, bytes),
-                std::string(column) + ": the Linux build compiled these " +
-                    std::to_string(bytes.size()) + " bytes");
-        r.check(contains(exe, bytes), std::string(column) + ": score-query.exe holds the same bytes");
+        r.check(contains(library, bytes), std::string(column) +
+                                              ": the Linux build compiled these " +
+                                              std::to_string(bytes.size()) + " bytes");
+        r.check(contains(exe, bytes),
+                std::string(column) + ": score-query.exe holds the same bytes");
     }
 
     // Values shorter than six bytes turn up in any large file by chance; a

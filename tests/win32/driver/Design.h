@@ -12,7 +12,8 @@ namespace driver::design {
 
 inline constexpr std::wstring_view kForm1Class = L"ScoreQueryForm1";
 inline constexpr std::wstring_view kForm2Class = L"ScoreQueryForm2";
-inline constexpr std::wstring_view kCaption = L"2024年霁县教育系统部分学校公开招聘教师笔试成绩查询软件";
+inline constexpr std::wstring_view kCaption =
+    L"2024年霁县教育系统部分学校公开招聘教师笔试成绩查询软件";
 inline constexpr std::wstring_view kForm2Caption = L"软件使用说明";
 inline constexpr std::wstring_view kNotFound = L"身份证号或准考证号错误，请重新输入！";
 inline constexpr std::wstring_view kOk = L"确定";
@@ -62,8 +63,8 @@ inline constexpr std::array<Control, 16> kControls = {{
      true},
     {1012, "Label6", Kind::Static, L"*", 7200, 1320, 735, 375, true, true},
     {1013, "Label7", Kind::Static, L"*", 7200, 1920, 735, 375, true, true},
-    {1014, "Label8", Kind::Static, L"霁县事业单位公开招聘工作领导小组办公室制", 3240, 4680, 5775, 375,
-     true, true},
+    {1014, "Label8", Kind::Static, L"霁县事业单位公开招聘工作领导小组办公室制", 3240, 4680, 5775,
+     375, true, true},
     {1015, "Command4", Kind::Button, L"软件使用说明", 8760, 1560, 375, 1575, true, true},
 }};
 

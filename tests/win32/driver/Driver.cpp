@@ -217,8 +217,8 @@ std::string Session::stateProblem(bool result) const
         const bool wanted = result ? c.inResultState : c.inEntryState;
         const bool shown = IsWindowVisible(p.control(c.id)) != FALSE;
         if (shown != wanted)
-            problem += std::string(problem.empty() ? "" : ", ") + c.name +
-                       (shown ? " shown" : " hidden");
+            problem +=
+                std::string(problem.empty() ? "" : ", ") + c.name + (shown ? " shown" : " hidden");
     }
     return problem;
 }
@@ -305,8 +305,8 @@ void Session::windowFacts()
                             std::abs(at.right - at.left - px(c.width)) < 1.0 &&
                             std::abs(at.bottom - at.top - px(c.height)) < 1.0;
         char want[96];
-        std::snprintf(want, sizeof(want), "%.1f,%.1f %.1fx%.1f", px(c.left), px(c.top),
-                      px(c.width), px(c.height));
+        std::snprintf(want, sizeof(want), "%.1f,%.1f %.1fx%.1f", px(c.left), px(c.top), px(c.width),
+                      px(c.height));
         r.check(placed, name + " at its designed place and size " + want, describe(at));
     }
     for (int i = 0; i < 4; ++i)
@@ -383,8 +383,8 @@ void Session::paintedAsDesigned()
 void Session::panelAtFirstTick()
 {
     HWND panel = nullptr;
-    const bool made =
-        waitUntil([&] { return (panel = p.panel()) != nullptr; }, 20 * std::chrono::milliseconds(design::kTimerMs));
+    const bool made = waitUntil([&] { return (panel = p.panel()) != nullptr; },
+                                20 * std::chrono::milliseconds(design::kTimerMs));
     if (!r.check(made, "the panel exists after the first ticks of the timer"))
         return;
     r.check(!IsWindowVisible(panel), "the panel starts hidden");
@@ -477,15 +477,17 @@ void Session::enterAndEscapePressNothing()
             // the key before it has been handled.
             pressKey(VK_TAB);
             const int next = box == 0 ? design::kText1 + 1 : design::kCommand3;
-            const bool handled =
-                waitUntil([&] { return focusOf(p.threadId()) == p.control(next) || p.messageBox(); },
-                          kLookupTimeout);
+            const bool handled = waitUntil(
+                [&] { return focusOf(p.threadId()) == p.control(next) || p.messageBox(); },
+                kLookupTimeout);
             p.sync();
             const HWND box2 = p.messageBox();
             const std::string state = stateProblem(false);
             r.check(handled && !box2 && state.empty() && IsWindowVisible(p.form1()),
                     std::string(keyName) + " in " + where + " presses nothing",
-                    box2 ? "a message box opened" : !state.empty() ? state : "the Tab after it was lost");
+                    box2             ? "a message box opened"
+                    : !state.empty() ? state
+                                     : "the Tab after it was lost");
             if (box2) {
                 postClick(GetDlgItem(box2, IDOK));
                 waitUntil([&] { return !IsWindow(box2); }, kStateTimeout);
@@ -541,8 +543,8 @@ void Session::found(const char *what, const Record &rec)
     if (!r.check(answered && p.running(), name + " is found",
                  p.running() ? "no result after 60 s: " + stateProblem(true) : "the program ended"))
         return;
-    const std::wstring wantScore = rec.score == design::kAbsent ? std::wstring(design::kAbsentShownAs)
-                                                                : rec.score;
+    const std::wstring wantScore =
+        rec.score == design::kAbsent ? std::wstring(design::kAbsentShownAs) : rec.score;
     const std::wstring shownName = windowText(p.control(design::kText1 + 2));
     const std::wstring shownScore = windowText(p.control(design::kText1 + 3));
     r.check(shownName == rec.name, name + ": Text1(2) shows the name", quoted(shownName));
@@ -592,8 +594,7 @@ bool Session::inspectBox(HWND box, const char *what)
             SendMessageTimeoutW(c, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &icon);
             if (icon)
                 icons.push_back(c);
-        }
-        else if (sameClass(cls, L"Static") && windowText(c) == design::kNotFound)
+        } else if (sameClass(cls, L"Static") && windowText(c) == design::kNotFound)
             prompts.push_back(c);
     }
     r.check(prompts.size() == 1, name + " says " + quoted(design::kNotFound));
@@ -760,7 +761,9 @@ void Session::benchRun()
             r.check(false, "the last record is found");
             return;
         }
-        hits.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        hits.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
         postClick(p.control(design::kCommand1));
         waitUntil([&] { return stateProblem(false).empty(); }, kStateTimeout);
         p.sync();
@@ -774,7 +777,9 @@ void Session::benchRun()
             r.check(false, "a miss opens the message box");
             return;
         }
-        misses.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count());
+        misses.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1)
+                .count());
         postClick(GetDlgItem(box, IDOK));
         waitUntil([&] { return !IsWindow(box); }, kStateTimeout);
         p.sync();
@@ -782,10 +787,12 @@ void Session::benchRun()
     std::sort(hits.begin(), hits.end());
     std::sort(misses.begin(), misses.end());
     char line[160];
-    std::snprintf(line, sizeof(line), "lookup of the last record in the .exe: %.1f ms (median of %d)",
+    std::snprintf(line, sizeof(line),
+                  "lookup of the last record in the .exe: %.1f ms (median of %d)",
                   hits[hits.size() / 2], o.bench);
     std::printf("%s\n", line);
-    std::snprintf(line, sizeof(line), "lookup that finds nothing in the .exe: %.1f ms (median of %d)",
+    std::snprintf(line, sizeof(line),
+                  "lookup that finds nothing in the .exe: %.1f ms (median of %d)",
                   misses[misses.size() / 2], o.bench);
     std::printf("%s\n", line);
     std::fflush(stdout);

@@ -22,8 +22,8 @@ bool Program::start(const std::wstring &exe, std::string *error)
     const auto begin = std::chrono::steady_clock::now();
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.c_str(), &startup, &m_info)) {
-        *error = "CreateProcessW failed for " + utf8(exe) + ", error " +
-                 std::to_string(GetLastError());
+        *error =
+            "CreateProcessW failed for " + utf8(exe) + ", error " + std::to_string(GetLastError());
         m_info = {};
         return false;
     }
@@ -81,8 +81,8 @@ bool Program::waitForExit(std::chrono::milliseconds timeout, DWORD *exitCode) co
 bool Program::sync(std::chrono::milliseconds timeout) const
 {
     DWORD_PTR result = 0;
-    return m_form1 && SendMessageTimeoutW(m_form1, WM_NULL, 0, 0, SMTO_NORMAL,
-                                          UINT(timeout.count()), &result);
+    return m_form1 &&
+           SendMessageTimeoutW(m_form1, WM_NULL, 0, 0, SMTO_NORMAL, UINT(timeout.count()), &result);
 }
 
 void Program::kill()

@@ -30,7 +30,9 @@ std::string readFile(const std::wstring &path, bool *ok)
 
 std::wstring trimmed(std::wstring s)
 {
-    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+    const auto blank = [](wchar_t c) {
+        return c == L' ' || c == L'\t';
+    };
     while (!s.empty() && blank(s.back()))
         s.pop_back();
     std::size_t i = 0;
@@ -117,7 +119,9 @@ RosterCsv RosterCsv::read(const std::wstring &path)
         if (trimmed(lines[l]).empty())
             continue;
         const std::vector<std::wstring> f = fields(lines[l]);
-        const auto at = [&](std::size_t n) { return column[n] < f.size() ? f[column[n]] : L""; };
+        const auto at = [&](std::size_t n) {
+            return column[n] < f.size() ? f[column[n]] : L"";
+        };
         roster.records.push_back({int(l + 1), at(0), at(1), at(2), at(3)});
     }
     if (roster.records.size() < 2)

@@ -100,8 +100,7 @@ bool Image::savePng(const std::wstring &path) const
             SUCCEEDED(frame->Initialize(nullptr)) &&
             SUCCEEDED(frame->SetSize(UINT(width), UINT(height))) &&
             SUCCEEDED(frame->SetPixelFormat(&format)) &&
-            SUCCEEDED(frame->WritePixels(UINT(height), UINT(width * 4),
-                                         UINT(rows.size() * 4),
+            SUCCEEDED(frame->WritePixels(UINT(height), UINT(width * 4), UINT(rows.size() * 4),
                                          reinterpret_cast<BYTE *>(rows.data()))) &&
             SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
     }

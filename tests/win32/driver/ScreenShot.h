@@ -34,8 +34,8 @@ int redPixels(const Image &image);
 // rows count as one.
 struct Band
 {
-    int top, bottom;   // rows, inclusive
-    int left, right;   // columns of the ink, inclusive
+    int top, bottom; // rows, inclusive
+    int left, right; // columns of the ink, inclusive
 };
 std::vector<Band> inkBands(const Image &image, int minGap);
 
