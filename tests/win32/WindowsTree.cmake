@@ -1,5 +1,9 @@
-# Tests of the Windows tree. The programs run under Wine, the toolchain's
-# emulator: run ctest inside tests/win32/env/wine-session.sh (./dev test does).
+# Tests of the Windows tree. The programs run under Wine in a Chinese
+# session (tests/win32/env/zh-session.sh): ./dev test runs this tree's ctest
+# inside one with a fresh prefix; a bare ctest gets one of its own on a
+# prefix kept in this tree (env/in-session.sh).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/env/in-session.sh
+    ${CMAKE_BINARY_DIR}/wine-standalone ${CMAKE_CROSSCOMPILING_EMULATOR})
 include(${CMAKE_SOURCE_DIR}/tests/roster/SealedFormat.cmake)
 
 # The shipped .exe as a file: imports, size, resources, packaging and signing.
@@ -21,3 +25,6 @@ add_test(NAME test_win32_host_build
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/host-build.sh ${CMAKE_SOURCE_DIR} ${SCORE_QUERY_HOST_BUILD}
         ${SCORE_QUERY_SODIUM_ROOT})
 set_tests_properties(test_win32_host_build PROPERTIES TIMEOUT 120)
+
+# The program driven from outside, and what the .exe carries of the roster.
+include(${CMAKE_CURRENT_LIST_DIR}/ProgramTests.cmake)
