@@ -1,6 +1,7 @@
 // Sealing and lookup costs, each against the one Argon2id it is built on.
 #include "roster/core/BuiltInRoster.h"
 #include "roster/core/ScoreLookup.h"
+#include "roster/intake/Proof.h"
 #include "roster/intake/RosterIntake.h"
 #include "roster/intake/Sealer.h"
 #include "tests/support/Tables.h"
@@ -139,17 +140,23 @@ int main()
     const int cores = usableCores();
     const std::vector<RosterRecord> part(
         records.begin(),
-        records.begin() + std::min<std::size_t>(records.size(), std::size_t(cores) * 8));
+        records.begin() + std::min<std::size_t>(records.size(), std::size_t(cores) * 20));
     SealOptions o;
     o.opslimit = r.kdf.opslimit;
     o.memlimitBytes = r.kdf.memlimitBytes;
     o.seed = "bench";
-    const double sealing = medianSeconds(1, [&] { sealRoster(part, o); });
+    SealedImage image;
+    const double sealing = medianSeconds(1, [&] { image = sealRoster(part, o); });
     const double ideal = double(part.size()) * argon / cores;
     std::printf("sealing %zu records on %d cores: %.2f s, ideal %.2f s, ratio %.2f\n", part.size(),
                 cores, sealing, ideal, sealing / ideal);
     std::printf("  whole roster of %zu records, estimated: %.1f s\n", records.size(),
                 sealing * double(records.size()) / double(part.size()));
+    const ProofResult proof = proveRoster(image.view(), part);
+    std::printf(
+        "proof of the same %zu records (%zu lookups): %.2f s, %.2f x sealing (goal <= 1.2)%s\n",
+        part.size(), proof.lookups, proof.seconds, proof.seconds / sealing,
+        proof.failures.empty() ? "" : " FAILED");
 
     const testsupport::FilledTables filled(r);
     const RosterTables tables = filled.refs();

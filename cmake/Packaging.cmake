@@ -6,11 +6,12 @@
 
 include(GNUInstallDirs)
 
+include(${CMAKE_CURRENT_LIST_DIR}/Publisher.cmake)
+
 # Window caption of Form1; the desktop entry shows the same name, and
 # tests/package.sh checks that the two still agree.
-set(SCORE_QUERY_DESKTOP_NAME "2024年霁县教育系统部分学校公开招聘教师笔试成绩查询软件")
+set(SCORE_QUERY_DESKTOP_NAME "${SCORE_QUERY_PRODUCT_NAME}")
 set(SCORE_QUERY_DESKTOP_COMMENT "输入身份证号和准考证号，查询本人的笔试成绩")
-set(SCORE_QUERY_OFFICE "霁县事业单位公开招聘工作领导小组办公室")
 set(SCORE_QUERY_MAINTAINER "${SCORE_QUERY_OFFICE} <noreply@example.invalid>")
 set(SCORE_QUERY_PACKAGE_DATE "Tue, 31 Dec 2024 00:00:00 +0800")
 

@@ -1,0 +1,80 @@
+// rosterverify: proves the roster built into this build against the office's
+// file, through the same tables and lookup as the programs.
+//   rosterverify [--no-strict] [--allow-duplicate-pairs] [--jobs N] FILE
+// Prints one line when every record answers right; otherwise every row that
+// does not, then a closing line. Exit 0 if proven, 1 if not, 2 on bad usage.
+#include "roster/core/BuiltInRoster.h"
+#include "roster/intake/Proof.h"
+#include "roster/intake/RosterIntake.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+
+using namespace roster;
+
+namespace {
+
+void say(const QString &text, FILE *to = stdout)
+{
+    std::fprintf(to, "%s\n", text.toUtf8().constData());
+}
+
+int usage()
+{
+    say(QStringLiteral(
+            "用法: rosterverify [--no-strict] [--allow-duplicate-pairs] [--jobs N] 名单.csv"),
+        stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    IntakeOptions options;
+    int jobs = 0;
+    QString file;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--no-strict")) {
+            options.strict = false;
+        } else if (a == QLatin1String("--allow-duplicate-pairs")) {
+            options.allowDuplicatePairs = true;
+        } else if (a == QLatin1String("--jobs") && i + 1 < args.size()) {
+            bool ok = false;
+            jobs = args[++i].toInt(&ok);
+            if (!ok || jobs < 1)
+                return usage();
+        } else if (!a.startsWith(QLatin1String("--")) && file.isEmpty()) {
+            file = a;
+        } else {
+            return usage();
+        }
+    }
+    if (file.isEmpty())
+        return usage();
+
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        say(QStringLiteral("%1: 错误: 无法读取文件：%2").arg(file, f.errorString()), stderr);
+        return 1;
+    }
+    const IntakeResult intake = checkRoster(f.readAll(), options);
+    if (intake.hasErrors()) {
+        say(QStringLiteral("%1: 错误: 名单检查未通过，无法核对；请先运行 rostergen check %1")
+                .arg(file),
+            stderr);
+        return 1;
+    }
+    const ProofResult result = proveRoster(builtInRoster(), intake.records, jobs);
+    const QStringList lines = proofReport(file, intake.records, result);
+    for (const QString &line : lines)
+        say(line, result.failures.empty() ? stdout : stderr);
+    return result.failures.empty() ? 0 : 1;
+}
