@@ -60,6 +60,9 @@ shopt -u nullglob dotglob
 cp "$tree/roster/sample-roster.csv" "$tree/名单.csv" || exit 2
 # The guide's paths (build/bin/rostergen, build/packages/) are dev's default.
 export BUILD_DIR=build
+# The Windows tree's libsodium is only a cache, built from Debian's source:
+# the real build's is shared instead of being built again for the copy.
+[ -d "$build/deps" ] && export DEPS_DIR="$build/deps"
 
 # --- what the guide says ------------------------------------------------------
 # One command per line (backslash continuations joined, comments and blank

@@ -372,7 +372,9 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam)
             HWND focus = GetFocus();
             if (focus && IsChild(m_hwnd, focus))
                 m_focus = focus;
-        } else if (m_focus && IsWindowVisible(m_focus)) {
+        } else if (m_focus && (GetWindowLongW(m_focus, GWL_STYLE) & WS_VISIBLE)) {
+            // By its own style bit: IsWindowVisible would also ask about the
+            // form, which may be activated before it is shown.
             SetFocus(m_focus);
         } else if (HWND first = GetNextDlgTabItem(m_hwnd, nullptr, FALSE)) {
             SetFocus(first);

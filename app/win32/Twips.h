@@ -43,9 +43,11 @@ inline SIZE form1ClientSize(int dpi)
 }
 
 // LOGFONT height: negative, the character height without internal leading.
+// Halves round down: 14.25 pt at 144 dpi is 28.5 px, and at 29 the credit
+// line's twenty characters no longer fit the box they fill at 96 dpi.
 inline int fontHeight(double points, int dpi)
 {
-    return -int(std::lround(points * dpi / form::kPointsPerInch));
+    return -int(std::ceil(points * dpi / form::kPointsPerInch - 0.5));
 }
 
 } // namespace win32::twips

@@ -2,7 +2,8 @@
 # exe-check.sh EXE ICO VERSION TITLE: the Windows program as it is shipped,
 # checked as a file on this machine (nothing here runs it):
 #   - a 64-bit GUI program that imports only Windows' own DLLs, so the one
-#     .exe is all a candidate needs, and no larger than 1.5 MiB;
+#     .exe is all a candidate needs, no larger than 1.5 MiB, and with no link
+#     time stamped in;
 #   - its resources as Windows reads them: the version strings in Chinese
 #     (product, office, TITLE, VERSION), the manifest (per-monitor v2 DPI,
 #     Common Controls 6, Windows 7 to 11), and the icon byte for byte the
@@ -59,6 +60,7 @@ if ! python3 "$here/pe_resources.py" "$exe" --ico "$ico" >"$tmp/facts" 2>"$tmp/f
 fi
 has() { grep -qxF -- "$1" "$tmp/facts"; }
 check "x86-64 Windows GUI program" has "machine 8664 subsystem 2"
+check "no link time in the header (the same sources give the same bytes)" has "timestamp 0"
 
 office=霁县事业单位公开招聘工作领导小组办公室
 product=2024年霁县教育系统部分学校公开招聘教师笔试成绩查询软件

@@ -3,6 +3,7 @@
 from the file itself as Windows reads it, one fact a line:
 
     machine 8664 subsystem 2               (x86-64, Windows GUI)
+    timestamp 0                            (link time in the header; 0: none)
     import KERNEL32.dll
     version FileVersion 1.0.0.0            (the fixed numbers)
     string CompanyName 霁县…               (StringFileInfo, decoded UTF-16)
@@ -27,7 +28,7 @@ class Pe:
         pe = struct.unpack_from("<I", data, 0x3C)[0]
         if data[pe:pe + 4] != b"PE\0\0":
             raise ValueError("no PE header")
-        self.machine, sections = struct.unpack_from("<HH", data, pe + 4)
+        self.machine, sections, self.timestamp = struct.unpack_from("<HHI", data, pe + 4)
         optional_size = struct.unpack_from("<H", data, pe + 20)[0]
         opt = pe + 24
         magic = struct.unpack_from("<H", data, opt)[0]
@@ -164,6 +165,7 @@ def main(argv):
         return 2
     pe = Pe(open(argv[1], "rb").read())
     print("machine %04x subsystem %d" % (pe.machine, pe.subsystem))
+    print("timestamp %d" % pe.timestamp)
     for dll in pe.imports():
         print("import", dll)
     res = pe.resources()
