@@ -22,17 +22,19 @@ function(sq_driver_facts file exe csv)
 endfunction()
 sq_driver_facts(${_sq_w32_bin}/score-query.facts "$<TARGET_FILE:score-query>" "${_sq_host_SCORE_QUERY_ROSTER}")
 
-# The four pictures of the README, taken at 96 dpi (./dev shots copies them).
+# The four pictures of the README, taken at 96 dpi (./dev shots copies them);
+# those at 144 dpi go beside them, to look at.
 set(SQ_WIN32_SCREENSHOTS ${CMAKE_BINARY_DIR}/screenshots)
-file(MAKE_DIRECTORY ${SQ_WIN32_SCREENSHOTS})
+file(MAKE_DIRECTORY ${SQ_WIN32_SCREENSHOTS} ${SQ_WIN32_SCREENSHOTS}/144dpi)
 foreach(dpi 96 144)
-    set(_shots)
-    if(dpi EQUAL 96)
-        set(_shots --shots ${SQ_WIN32_SCREENSHOTS})
+    set(_shots ${SQ_WIN32_SCREENSHOTS})
+    if(NOT dpi EQUAL 96)
+        string(APPEND _shots /${dpi}dpi)
     endif()
     add_test(NAME test_win32_program_${dpi}dpi
         COMMAND ${_sq_in_session} ${_sq_w32}/run-driver.sh ${dpi}
-            $<TARGET_FILE:score-query-driver> --facts ${_sq_w32_bin}/score-query.facts ${_shots})
+            $<TARGET_FILE:score-query-driver> --facts ${_sq_w32_bin}/score-query.facts
+            --shots ${_shots})
 endforeach()
 
 # The same program on a small fixture roster that holds a 缺考 record, an X
@@ -91,3 +93,11 @@ add_test(NAME test_exe_sealing
         --host-library ${SCORE_QUERY_HOST_BUILD}/libsq_roster_builtin.a
         --roster ${_sq_host_SCORE_QUERY_ROSTER})
 set_tests_properties(test_exe_sealing PROPERTIES TIMEOUT 120)
+
+# The session itself: locale, DPI, desktop, faces, the message box's 确定.
+add_executable(test_wine_session ${_sq_w32}/env/SessionCheck.cpp ${_sq_w32}/driver/WindowTools.cpp)
+target_include_directories(test_wine_session PRIVATE ${_sq_w32})
+target_link_options(test_wine_session PRIVATE -municode)
+target_link_libraries(test_wine_session PRIVATE user32 gdi32)
+add_test(NAME test_wine_session COMMAND test_wine_session --dpi 96 --screen 1280x1024)
+set_tests_properties(test_wine_session PROPERTIES TIMEOUT 60)
