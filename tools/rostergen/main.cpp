@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 using namespace roster;
 
@@ -51,13 +52,13 @@ int usage()
 }
 
 // Simple "--name value" / "--flag" parser; positional arguments collected.
-// A value option given twice keeps the last value in `values`, all of them
-// in `lists`.
+// A value option given twice keeps the last value in `values`; `given` has
+// every name and value in command-line order.
 struct Args
 {
     QStringList positional;
     QHash<QString, QString> values;
-    QHash<QString, QStringList> lists;
+    QList<std::pair<QString, QString>> given;
     QSet<QString> flags;
     QString bad;
 
@@ -71,7 +72,7 @@ struct Args
                 flags << a;
             } else if (valueNames.contains(a) && i + 1 < list.size()) {
                 values[a] = list[++i];
-                lists[a] << values[a];
+                given.append({a, values[a]});
             } else {
                 bad = a;
                 return;
@@ -153,9 +154,16 @@ std::optional<IntakeOptions> intakeOptions(const Args &a, int *exitCode)
         }
         o.scoreMax = int(*n);
     }
-    for (const QString &ids : a.lists.value(QStringLiteral("--confirm-id")))
-        o.confirmedIds << splitIdList(ids);
-    for (const QString &file : a.lists.value(QStringLiteral("--confirm-file"))) {
+    // In the order given, so that "the second number" in a finding is the
+    // second one the office wrote.
+    for (const auto &[name, value] : a.given) {
+        if (name == QStringLiteral("--confirm-id")) {
+            o.confirmedIds << splitIdList(value);
+            continue;
+        }
+        if (name != QStringLiteral("--confirm-file"))
+            continue;
+        const QString &file = value;
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly)) {
             err(QStringLiteral("%1: 错误: 无法读取确认的身份证号：%2").arg(file, f.errorString()));
