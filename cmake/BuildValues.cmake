@@ -19,7 +19,7 @@ set(SCORE_QUERY_KDF_OPSLIMIT 1 CACHE STRING "Argon2id passes per guess (at least
 set(SCORE_QUERY_KDF_MEMLIMIT_MIB 128 CACHE STRING "Argon2id memory per guess in MiB (64 to 4096)")
 set(SCORE_QUERY_BUILD_SEED "" CACHE STRING
     "Seed for salts and nonces; same roster, values and seed give a byte-identical build (empty: random, kept in the build tree)")
-option(SCORE_QUERY_ROSTER_STRICT "Treat roster form findings (name, score, ticket length) as errors" ON)
+option(SCORE_QUERY_ROSTER_STRICT "Treat roster form findings (names, ticket numbers) as errors" ON)
 
 # The messages are for the office's staff, who read Chinese; each names the
 # variable to correct.
@@ -131,3 +131,38 @@ if(NOT SCORE_QUERY_EFFECTIVE_SEED MATCHES "^[A-Za-z0-9._-]+$")
     message(FATAL_ERROR " SCORE_QUERY_BUILD_SEED（种子）「${SCORE_QUERY_EFFECTIVE_SEED}」不对。\n"
         " 种子只能含字母、数字、.、_ 和 -，也可以留空。")
 endif()
+
+# How this examination writes its scores, and the ID-card numbers ending in
+# 000 that the office has checked against its records: a number cell keeps 15
+# significant digits, so an ID that was once a number ends in 000, and the
+# intake refuses such an ID unless it is listed here. Entries are never
+# printed: build logs travel.
+set(SCORE_QUERY_SCORE_DECIMALS 2 CACHE STRING "Most decimals a score has, 0 to 3")
+set(SCORE_QUERY_SCORE_MAX 100 CACHE STRING "Full mark of the examination: no score is above it, 1 to 1000")
+set(SCORE_QUERY_CONFIRMED_IDS "" CACHE STRING
+    "ID-card numbers ending in 000 that the office has checked, separated by ';'")
+if(NOT SCORE_QUERY_SCORE_DECIMALS MATCHES "^[0-3]$")
+    message(FATAL_ERROR "SCORE_QUERY_SCORE_DECIMALS 是 '${SCORE_QUERY_SCORE_DECIMALS}'："
+        "应为成绩最多的小数位数，0 到 3 的整数")
+endif()
+if(NOT SCORE_QUERY_SCORE_MAX MATCHES "^[1-9][0-9]*$" OR SCORE_QUERY_SCORE_MAX GREATER 1000)
+    message(FATAL_ERROR "SCORE_QUERY_SCORE_MAX 是 '${SCORE_QUERY_SCORE_MAX}'："
+        "应为本次考试的满分，1 到 1000 的整数")
+endif()
+string(REGEX REPLACE "(,|，|；|[ \t\r\n])+" ";" SCORE_QUERY_EFFECTIVE_CONFIRMED_IDS
+    "${SCORE_QUERY_CONFIRMED_IDS}")
+list(REMOVE_ITEM SCORE_QUERY_EFFECTIVE_CONFIRMED_IDS "")
+set(_sq_n 0)
+foreach(_sq_id IN LISTS SCORE_QUERY_EFFECTIVE_CONFIRMED_IDS)
+    math(EXPR _sq_n "${_sq_n} + 1")
+    if(NOT _sq_id MATCHES "^[0-9]+000$")
+        string(LENGTH "${_sq_id}" _sq_length)
+        message(FATAL_ERROR "SCORE_QUERY_CONFIRMED_IDS 的第 ${_sq_n} 个号码（${_sq_length} 个字符）"
+            "不是末尾为 000 的 18 位身份证号：这里只列出核对过的、末尾为 000 的身份证号，"
+            "多个号码用英文分号 ; 隔开，整个值放在英文双引号里")
+    elseif(NOT _sq_id MATCHES "^[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]$")
+        string(LENGTH "${_sq_id}" _sq_length)
+        message(FATAL_ERROR "SCORE_QUERY_CONFIRMED_IDS 的第 ${_sq_n} 个号码有 ${_sq_length} 位，"
+            "应为 18 位身份证号")
+    endif()
+endforeach()

@@ -20,8 +20,8 @@ configure() { # configure DIR -D...: CMake's configure step, output in DIR.log
     cmake -S "$src" -B "$dir" "$@" >"$dir.log" 2>&1
 }
 
-# refused LINE -DVAR=value...: configure fails and prints LINE (a line of the
-# message, without CMake's indent).
+# refused TEXT -DVAR=value...: configure fails with CMake's error and prints
+# TEXT, taken across CMake's line breaks and indent.
 refused() {
     local line=$1 i=$((n += 1))
     shift
@@ -30,8 +30,8 @@ refused() {
         if configure "$dir" "$@"; then
             report $i FAIL "$* was accepted; wanted: $line"
         elif ! grep -q '^CMake Error at cmake/BuildValues.cmake:' "$dir.log" ||
-            ! sed 's/^ *//' "$dir.log" | grep -qxF -- "$line"; then
-            report $i FAIL "$* stopped configure without the line '$line':
+            ! tr -s ' \n' ' ' <"$dir.log" | grep -qF -- "$line"; then
+            report $i FAIL "$* stopped configure without '$line':
 $(sed -n '/CMake Error/,/Call Stack/p' "$dir.log")"
         else
             report $i ok "$* refused: $line"
@@ -134,9 +134,29 @@ refused "SCORE_QUERY_APP_TITLE（标题）不能为空。" -DSCORE_QUERY_APP_TIT
 refused 'SCORE_QUERY_APP_TITLE（标题）中不能有英文双引号 "、反斜杠 \ 或换行。' '-DSCORE_QUERY_APP_TITLE=a"b'
 refused 'SCORE_QUERY_APP_TITLE（标题）中不能有英文双引号 "、反斜杠 \ 或换行。' '-DSCORE_QUERY_APP_TITLE=a\b'
 refused "SCORE_QUERY_BUILD_SEED（种子）「a b」不对。" '-DSCORE_QUERY_BUILD_SEED=a b'
+refused "SCORE_QUERY_SCORE_DECIMALS 是 '4'：应为成绩最多的小数位数" -DSCORE_QUERY_SCORE_DECIMALS=4
+refused "SCORE_QUERY_SCORE_DECIMALS 是 'two'：应为成绩最多的小数位数" -DSCORE_QUERY_SCORE_DECIMALS=two
+refused "SCORE_QUERY_SCORE_MAX 是 '0'：应为本次考试的满分" -DSCORE_QUERY_SCORE_MAX=0
+refused "SCORE_QUERY_SCORE_MAX 是 '1001'：应为本次考试的满分" -DSCORE_QUERY_SCORE_MAX=1001
+refused "SCORE_QUERY_CONFIRMED_IDS 的第 1 个号码（18 个字符）不是末尾为 000 的 18 位身份证号" \
+    -DSCORE_QUERY_CONFIRMED_IDS=340828199208151001
+refused "SCORE_QUERY_CONFIRMED_IDS 的第 2 个号码有 19 位，应为 18 位身份证号" \
+    '-DSCORE_QUERY_CONFIRMED_IDS=340828199208151000;3408281992081510000'
 accepted "phone=0551-1234567" "$P=0551-1234567" -DSCORE_QUERY_KDF_OPSLIMIT=2 \
     -DSCORE_QUERY_KDF_MEMLIMIT_MIB=128 -DSCORE_QUERY_BUILD_SEED=office-2024.v1 \
-    "-DSCORE_QUERY_APP_TITLE=霁县 笔试成绩查询"
+    "-DSCORE_QUERY_APP_TITLE=霁县 笔试成绩查询" -DSCORE_QUERY_SCORE_DECIMALS=3 \
+    -DSCORE_QUERY_SCORE_MAX=150 "-DSCORE_QUERY_CONFIRMED_IDS=340828199208151000, 340102199203016000"
+
+# A refused confirmation is named by its place, never printed: logs travel.
+i=$((n += 1))
+(
+    cmake -S "$src" -B "$tmp/ids" -DSCORE_QUERY_CONFIRMED_IDS=3408281992081510000 >"$tmp/ids.log" 2>&1
+    if grep -q 3408281992081510000 "$tmp/ids.log"; then
+        report $i FAIL "a refused SCORE_QUERY_CONFIRMED_IDS entry was printed whole"
+    else
+        report $i ok "a refused SCORE_QUERY_CONFIRMED_IDS entry is not printed"
+    fi
+) &
 wait
 
 passed=0 failed=0

@@ -101,3 +101,7 @@ target_link_options(test_wine_session PRIVATE -municode)
 target_link_libraries(test_wine_session PRIVATE user32 gdi32)
 add_test(NAME test_wine_session COMMAND test_wine_session --dpi 96 --screen 1280x1024)
 set_tests_properties(test_wine_session PROPERTIES TIMEOUT 60)
+
+# For ./dev bench: one Argon2id of the cross-built core under Wine.
+add_executable(bench_win32_argon2id ${_sq_w32}/BenchArgon2id.cpp)
+target_link_libraries(bench_win32_argon2id PRIVATE sq_roster_core sq_roster_builtin)

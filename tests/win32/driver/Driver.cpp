@@ -751,50 +751,54 @@ void Session::benchRun()
     if (!start())
         return;
     const Record &last = roster.records.back();
+    // One cheap question a millisecond while the clock runs, so the asking
+    // takes little from the program: Text1(3) is shown with the result, and
+    // Form1 is disabled as the message box opens.
+    const HWND score = p.control(design::kText1 + 3);
     std::vector<double> hits, misses;
     for (int i = 0; i < o.bench; ++i) {
         setNumbers(last.id, last.ticket);
         p.sync();
-        const auto t0 = std::chrono::steady_clock::now();
+        auto t0 = std::chrono::steady_clock::now();
         postClick(p.control(design::kCommand3));
-        if (!waitUntil([&] { return stateProblem(true).empty(); }, kLookupTimeout, 1ms)) {
-            r.check(false, "the last record is found");
-            return;
-        }
-        hits.push_back(
+        const bool shown =
+            waitUntil([&] { return IsWindowVisible(score) != FALSE; }, kLookupTimeout, 1ms);
+        const double hit =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                .count());
+                .count();
+        p.sync();
+        if (!r.check(shown && stateProblem(true).empty(), "the last record is found"))
+            return;
+        hits.push_back(hit);
         postClick(p.control(design::kCommand1));
         waitUntil([&] { return stateProblem(false).empty(); }, kStateTimeout);
         p.sync();
 
         setNumbers(last.id, roster.records.front().ticket);
         p.sync();
-        const auto t1 = std::chrono::steady_clock::now();
+        t0 = std::chrono::steady_clock::now();
         postClick(p.control(design::kCommand3));
+        const bool disabled =
+            waitUntil([&] { return !IsWindowEnabled(p.form1()); }, kLookupTimeout, 1ms);
+        const double miss =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count();
         HWND box = nullptr;
-        if (!waitUntil([&] { return (box = p.messageBox()) != nullptr; }, kLookupTimeout, 1ms)) {
-            r.check(false, "a miss opens the message box");
+        if (!r.check(disabled && waitUntil([&] { return (box = p.messageBox()) != nullptr; },
+                                           kStateTimeout),
+                     "a miss opens the message box"))
             return;
-        }
-        misses.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1)
-                .count());
+        misses.push_back(miss);
         postClick(GetDlgItem(box, IDOK));
         waitUntil([&] { return !IsWindow(box); }, kStateTimeout);
         p.sync();
     }
     std::sort(hits.begin(), hits.end());
     std::sort(misses.begin(), misses.end());
-    char line[160];
-    std::snprintf(line, sizeof(line),
-                  "lookup of the last record in the .exe: %.1f ms (median of %d)",
-                  hits[hits.size() / 2], o.bench);
-    std::printf("%s\n", line);
-    std::snprintf(line, sizeof(line),
-                  "lookup that finds nothing in the .exe: %.1f ms (median of %d)",
-                  misses[misses.size() / 2], o.bench);
-    std::printf("%s\n", line);
+    std::printf("lookup of the last record in the .exe: %.1f ms (median of %d)\n",
+                hits[hits.size() / 2], o.bench);
+    std::printf("lookup that finds nothing in the .exe: %.1f ms (median of %d)\n",
+                misses[misses.size() / 2], o.bench);
     std::fflush(stdout);
 }
 

@@ -77,25 +77,28 @@ if [ "$fresh" = yes ]; then
 fi
 
 # The locale from Debian's sources (package locales), made once per prefix
-# folder; localedef writes into a temporary folder so a half-made one never
-# counts.
+# folder; localedef writes into a folder of this run's own, so a half-made
+# one never counts and two sessions starting at once do not collide.
 locpath="$dir.locale"
 if [ ! -f "$locpath/zh_CN.UTF-8/LC_CTYPE" ]; then
     [ -f /usr/share/i18n/locales/zh_CN ] || {
         echo "zh-session: /usr/share/i18n/locales/zh_CN is missing (package locales)" >&2
         exit 125
     }
-    rm -rf "$locpath.tmp"
-    mkdir -p "$locpath.tmp"
-    if ! localedef -i zh_CN -f UTF-8 "$locpath.tmp/zh_CN.UTF-8" >"$locpath.log" 2>&1; then
+    tmp="$locpath.tmp.$$"
+    rm -rf "$tmp"
+    mkdir -p "$tmp"
+    if ! localedef -i zh_CN -f UTF-8 "$tmp/zh_CN.UTF-8" >"$tmp.log" 2>&1; then
         # localedef warns with status 1 and still writes a usable locale.
-        [ -f "$locpath.tmp/zh_CN.UTF-8/LC_CTYPE" ] || {
-            cat "$locpath.log" >&2
+        [ -f "$tmp/zh_CN.UTF-8/LC_CTYPE" ] || {
+            cat "$tmp.log" >&2
+            rm -rf "$tmp" "$tmp.log"
             exit 125
         }
     fi
-    rm -rf "$locpath"
-    mv "$locpath.tmp" "$locpath"
+    [ -f "$locpath/zh_CN.UTF-8/LC_CTYPE" ] || { rm -rf "$locpath" && mv -T "$tmp" "$locpath"; } ||
+        [ -f "$locpath/zh_CN.UTF-8/LC_CTYPE" ]
+    rm -rf "$tmp" "$tmp.log"
 fi
 
 # Through env: a shell that sets LC_ALL itself would try the locale before
