@@ -22,7 +22,7 @@ if(NOT EXISTS "${_host}/CMakeCache.txt")
 endif()
 
 load_cache("${_host}" READ_WITH_PREFIX _host_
-    CMAKE_HOME_DIRECTORY CMAKE_PROJECT_VERSION
+    CMAKE_HOME_DIRECTORY CMAKE_PROJECT_VERSION SCORE_QUERY_EFFECTIVE_VERSION
     SCORE_QUERY_APP_TITLE SCORE_QUERY_CONTACT_PHONE SCORE_QUERY_ICON_ICO)
 
 # Another checkout's tree could carry other texts and another form.
@@ -46,12 +46,16 @@ foreach(_v SCORE_QUERY_APP_TITLE SCORE_QUERY_CONTACT_PHONE)
     set(${_v} "${_host_${_v}}")
 endforeach()
 
-set(SCORE_QUERY_VERSION "${_host_CMAKE_PROJECT_VERSION}")
+# The release's version as the Linux packages carry it (cmake/BuildValues.cmake).
+set(SCORE_QUERY_VERSION "${_host_SCORE_QUERY_EFFECTIVE_VERSION}")
+if(NOT SCORE_QUERY_VERSION)
+    set(SCORE_QUERY_VERSION "${_host_CMAKE_PROJECT_VERSION}")
+endif()
 if(NOT SCORE_QUERY_VERSION)
     set(SCORE_QUERY_VERSION "${PROJECT_VERSION}")
 endif()
-if(NOT SCORE_QUERY_VERSION MATCHES "^[0-9]+(\\.[0-9]+)?(\\.[0-9]+)?(\\.[0-9]+)?$")
-    message(FATAL_ERROR "version '${SCORE_QUERY_VERSION}' from '${_host}' is not N[.N[.N[.N]]]")
+if(NOT SCORE_QUERY_VERSION MATCHES "^[0-9]+(\\.[0-9]+)?(\\.[0-9]+)?(\\.[0-9]+)?(\\+[0-9A-Za-z.]+)?$")
+    message(FATAL_ERROR "version '${SCORE_QUERY_VERSION}' from '${_host}' is not N[.N[.N[.N]]][+tag]")
 endif()
 
 set(SCORE_QUERY_HOST_SEALED_SOURCE "${_host}/sq_roster_builtin/SealedRosterData.cpp")

@@ -71,7 +71,7 @@ for line in "table 080404b0" "translation 0804 04b0" \
     "string LegalCopyright © 2024 $office"; do
     check "version resource: $line" has "$line"
 done
-numbers=$version
+numbers=${version%%+*}
 while [[ $numbers != *.*.*.* ]]; do numbers=$numbers.0; done
 check "version resource: FileVersion $numbers" has "version FileVersion $numbers"
 
@@ -95,7 +95,7 @@ if env -u SCORE_QUERY_SIGN_PKCS12 "$package" "$exe" "$tmp/plain" "$name" >"$tmp/
     check "$name.sha256 checks with sha256sum -c" \
         bash -c 'cd "$1" && sha256sum --quiet -c "$2.sha256"' _ "$tmp/plain" "$name"
     check "$name.sha256 names the file alone" \
-        grep -qE "^[0-9a-f]{64}  $name\$" "$tmp/plain/$name.sha256"
+        grep -qE "^[0-9a-f]{64}  $(sed 's/[.+]/\\&/g' <<<"$name")\$" "$tmp/plain/$name.sha256"
 else
     cat "$tmp/plain.log"
     fail "package-exe.sh without a certificate"
