@@ -40,6 +40,29 @@ $(sed -n '/CMake Error/,/Call Stack/p' "$dir.log")"
     ) &
 }
 
+# refused_naming VAR -DVAR=value...: configure fails with a message naming VAR
+# and printing no entry of the value whole (confirmed IDs are ID numbers).
+refused_naming() {
+    local var=$1 i=$((n += 1))
+    shift
+    (
+        dir="$tmp/b$i"
+        value=${1#*=}
+        if configure "$dir" "$@"; then
+            report $i FAIL "$* was accepted"
+        elif ! grep -q "^CMake Error at cmake/BuildValues.cmake:" "$dir.log" ||
+            ! grep -qF -- "$var" "$dir.log"; then
+            report $i FAIL "$* stopped configure without naming $var"
+        elif [ "$var" = SCORE_QUERY_CONFIRMED_IDS ] &&
+            grep -qE "[0-9]{15,}" "$dir.log"; then
+            report $i FAIL "$* printed an ID number whole"
+        else
+            report $i ok "$* refused, naming $var"
+        fi
+        rm -rf "$dir" "$dir.log"
+    ) &
+}
+
 # accepted "KEY=VALUE..." -DVAR=value...: configure passes, and each KEY has
 # VALUE: phone (what the program shows and the cache keeps), version, parts
 # (MAJOR MINOR PATCH TAG, '|'-separated), says (a line configure prints).
@@ -146,17 +169,9 @@ accepted "phone=0551-1234567" "$P=0551-1234567" -DSCORE_QUERY_KDF_OPSLIMIT=2 \
     -DSCORE_QUERY_KDF_MEMLIMIT_MIB=128 -DSCORE_QUERY_BUILD_SEED=office-2024.v1 \
     "-DSCORE_QUERY_APP_TITLE=霁县 笔试成绩查询" -DSCORE_QUERY_SCORE_DECIMALS=3 \
     -DSCORE_QUERY_SCORE_MAX=150 "-DSCORE_QUERY_CONFIRMED_IDS=340828199208151000, 340102199203016000"
-
 # A refused confirmation is named by its place, never printed: logs travel.
-i=$((n += 1))
-(
-    cmake -S "$src" -B "$tmp/ids" -DSCORE_QUERY_CONFIRMED_IDS=3408281992081510000 >"$tmp/ids.log" 2>&1
-    if grep -q 3408281992081510000 "$tmp/ids.log"; then
-        report $i FAIL "a refused SCORE_QUERY_CONFIRMED_IDS entry was printed whole"
-    else
-        report $i ok "a refused SCORE_QUERY_CONFIRMED_IDS entry is not printed"
-    fi
-) &
+refused_naming SCORE_QUERY_CONFIRMED_IDS -DSCORE_QUERY_CONFIRMED_IDS=340828199208151001
+refused_naming SCORE_QUERY_CONFIRMED_IDS '-DSCORE_QUERY_CONFIRMED_IDS=340828199208151000;3408281992081510000'
 wait
 
 passed=0 failed=0
