@@ -55,7 +55,7 @@ function(score_query_add_roster target)
     add_custom_command(OUTPUT "${out}"
         COMMAND rostergen ${args}
         DEPENDS rostergen "${csv}" "${confirmed}"
-        COMMENT "Checking and sealing roster ${arg_CSV}"
+        COMMENT "检查并封存名单 ${arg_CSV}"
         VERBATIM)
     add_library(${target} STATIC "${out}")
     target_link_libraries(${target} PUBLIC sq_roster_core)
