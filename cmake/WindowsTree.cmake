@@ -24,4 +24,6 @@ target_link_libraries(sq_roster_builtin PUBLIC sq_roster_core)
 add_subdirectory(app/form)
 add_subdirectory(app/win32)
 
-include(${CMAKE_SOURCE_DIR}/tests/win32/WindowsTree.cmake)
+if(SCORE_QUERY_BUILD_TESTS)
+    include(${CMAKE_SOURCE_DIR}/tests/win32/WindowsTree.cmake)
+endif()

@@ -11,7 +11,7 @@
 # checked, one tagged line each, and runs nothing.
 #
 # The only placeholder is the office's roster, 名单.csv: the scratch copy gets
-# the sample roster under that name. Besides the exit statuses:
+# the first 400 records of the sample roster under that name. Besides the exit statuses:
 #   - `rostergen check` on the guide's deliberately broken practice file
 #     (a name containing 坏名单) must exit 1 and print an 错误 line;
 #   - `./dev build` on that file must fail at the sealing (FAILED), say so in
@@ -31,8 +31,8 @@
 # packages. In their place the .deb that `./dev package` wrote is examined
 # for what those commands rely on (see check_install / check_remove).
 #
-# The guide builds twice (once with the sample, once with its own values),
-# each sealing the sample roster at full strength, and once more with the
+# The guide builds twice (once with the sample, once with its own values and
+# 名单.csv), each sealing and proving its roster at full strength, and once more with the
 # broken practice file, which stops at its check: a few minutes on many
 # cores, longer on few. BUILD_DIR is only where the scratch copy lives; the
 # guide's own build values differ from a normal build, so it is not reused.
@@ -127,7 +127,11 @@ for entry in "$src"/*; do
     cp -a "$entry" "$tree/" || { echo "deploy-guide: could not copy $entry" >&2; exit 2; }
 done
 shopt -u nullglob dotglob
-cp "$tree/roster/sample-roster.csv" "$tree/名单.csv" || exit 2
+# The office's list: the first 400 records of the sample, which follow the
+# guide the same way as all 1277 and seal and prove in a third of the time.
+head -n 401 "$tree/roster/sample-roster.csv" >"$tree/名单.csv" || exit 2
+# The copy's builds compile what the guide ships, not the project's tests.
+export SCORE_QUERY_BUILD_TESTS=OFF
 # The guide's paths (build/bin/rostergen, build/packages/) are dev's default.
 export BUILD_DIR=build
 # The Windows tree's libsodium is only a cache, built from Debian's source:
