@@ -2,11 +2,12 @@
 # Debian 12 packages needed by one build group, one name a line, so that
 # ./dev and CI install the same set from one list.
 #   win32: MinGW-w64 cross build of the program and of libsodium, run under Wine
-#   wasm:  Emscripten build of libsodium (and later of the program)
+#   wasm:  Emscripten build of libsodium and of the lookup engine
+#   web:   wasm, plus the browser that tests and measures the page
 set -euo pipefail
 
 usage() {
-    echo "usage: $0 win32|wasm..." >&2
+    echo "usage: $0 win32|wasm|web..." >&2
     exit 2
 }
 
@@ -24,6 +25,10 @@ group() {
         ;;
     wasm)
         printf '%s\n' emscripten nodejs "${libsodium_source[@]}"
+        ;;
+    web)
+        group wasm
+        printf '%s\n' chromium
         ;;
     *)
         echo "packages.sh: unknown group '$1'" >&2
