@@ -12,6 +12,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -85,7 +86,9 @@ EMSCRIPTEN_KEEPALIVE char16_t *sq_typed(int idUnits, int ticketUnits)
     if (!g_engine || idUnits < 0 || ticketUnits < 0)
         return nullptr;
     const std::size_t units = std::size_t(idUnits) + std::size_t(ticketUnits);
-    g_engine->typed = roster::SecureBuffer(2 * units);
+    // sodium_malloc puts the buffer against the end of its page, so an odd
+    // size would give a misaligned one: never less than one code unit.
+    g_engine->typed = roster::SecureBuffer(2 * std::max<std::size_t>(units, 1));
     if (g_engine->typed.isNull())
         return nullptr;
     g_engine->idUnits = std::size_t(idUnits);

@@ -224,16 +224,39 @@ class Page {
     }
   }
 
-  // A tap in the middle of the element, as a finger gives it.
-  async tap(selector) {
+  // The middle of the element, scrolled into view.
+  async centre(selector) {
     const box = await this.eval(`(() => { const e = document.querySelector(${JSON.stringify(selector)});
-      if (!e) return null; const r = e.getBoundingClientRect();
+      if (!e) return null; e.scrollIntoView({ block: 'nearest' }); const r = e.getBoundingClientRect();
       return { x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height }; })()`);
     if (!box || !box.w || !box.h)
-      throw new Error(`nothing to tap at ${selector}`);
-    const point = [{ x: box.x, y: box.y }];
-    await this.session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point });
+      throw new Error(`nothing to touch at ${selector}`);
+    return box;
+  }
+
+  // A tap, as a finger gives it.
+  async tap(selector) {
+    const { x, y } = await this.centre(selector);
+    await this.session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
     await this.session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+
+  // A click with the left mouse button.
+  async click(selector) {
+    const { x, y } = await this.centre(selector);
+    const send = (type) => this.session.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+    await this.session.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
+    await send('mousePressed');
+    await send('mouseReleased');
+  }
+
+  // One key pressed and released in the focused element; Enter, Tab, Escape.
+  async key(name) {
+    const codes = { Enter: [13, '\r'], Tab: [9, ''], Escape: [27, ''] };
+    const [code, text] = codes[name];
+    const base = { key: name, code: name, windowsVirtualKeyCode: code, nativeVirtualKeyCode: code };
+    await this.session.send('Input.dispatchKeyEvent', { type: text ? 'keyDown' : 'rawKeyDown', ...base, text });
+    await this.session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...base });
   }
 
   // Types into the element as a keyboard would, after a tap on it.
