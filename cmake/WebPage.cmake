@@ -48,10 +48,12 @@ function(sq_web_engine target)
     set(ns "${CMAKE_MATCH_1}")
     set(fn "${CMAKE_MATCH_2}")
     math(EXPR mib "${arg_MEMLIMIT_MIB} + ${SQ_WEB_MARGIN_MIB}")
-    # wasm32 addresses 4 GiB; browsers give a worker far less.
+    # wasm32 addresses 4 GiB; browsers lend a page far less.
     if(mib GREATER 2048)
+        math(EXPR most "2048 - ${SQ_WEB_MARGIN_MIB}")
         message(FATAL_ERROR "The web page cannot be built for SCORE_QUERY_KDF_MEMLIMIT_MIB=${arg_MEMLIMIT_MIB}: "
-            "a browser lends a page at most 2048 MiB; use at most ${SQ_WEB_MARGIN_MIB} MiB less")
+            "with its ${SQ_WEB_MARGIN_MIB} MiB beside it, a browser would have to lend more than 2048 MiB; "
+            "the page allows at most ${most}")
     endif()
     math(EXPR pages "${mib} * 16")
     math(EXPR bytes "${mib} * 1048576")

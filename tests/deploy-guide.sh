@@ -60,6 +60,11 @@ shopt -u nullglob dotglob
 cp "$tree/roster/sample-roster.csv" "$tree/名单.csv" || exit 2
 # The guide's paths (build/bin/rostergen, build/packages/) are dev's default.
 export BUILD_DIR=build
+# ./dev's cache of libsodium for WebAssembly (DEPS_DIR) is shared with the
+# scratch copy as with any other tree; only a relative one needs anchoring.
+if [ -n "${DEPS_DIR:-}" ] && [[ $DEPS_DIR != /* ]]; then
+    export DEPS_DIR="$src/$DEPS_DIR"
+fi
 
 # --- what the guide says ------------------------------------------------------
 # One command per line (backslash continuations joined, comments and blank

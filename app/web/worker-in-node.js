@@ -9,12 +9,22 @@ const fs = require('fs');
 const vm = require('vm');
 
 // A worker from its source text: post(message) delivers like postMessage,
-// next() resolves with the worker's next reply.
+// next() resolves with the worker's next reply, memories() gives the
+// WebAssembly memories it made, for tests that look into them.
 function startWorker(source) {
   const replies = [];
   const waiters = [];
+  const made = [];
+  const RealMemory = WebAssembly.Memory;
   const scope = {
     console,
+    WebAssembly: Object.assign(Object.create(WebAssembly), {
+      Memory: function Memory(descriptor) {
+        const memory = new RealMemory(descriptor);
+        made.push(memory);
+        return memory;
+      },
+    }),
     crypto: globalThis.crypto, // libsodium's randombytes looks for it
     importScripts() {},
     location: { href: 'blob:null/worker' },
@@ -37,6 +47,9 @@ function startWorker(source) {
       if (replies.length)
         return Promise.resolve(replies.shift());
       return new Promise((resolve) => waiters.push(resolve));
+    },
+    memories() {
+      return made.slice();
     },
   };
 }

@@ -1,6 +1,8 @@
 // The WebAssembly engine, through the page's own worker code (under node),
 // against the native core (lookup-native): every record of a fixture roster
 // and a set of misses must get the same answer, code unit for code unit.
+// After each lookup no copy of the typed numbers may be left anywhere in the
+// engine's memory.
 //   node cross-check.js ENGINE.js WORKER.js ENGINE.wasm PAGES LOOKUP_NATIVE ROSTER.csv
 'use strict';
 
@@ -22,6 +24,13 @@ function hex(text) {
   for (let i = 0; i < text.length; ++i)
     out += text.charCodeAt(i).toString(16).padStart(4, '0');
   return out;
+}
+
+function utf16le(text) {
+  const b = Buffer.alloc(2 * text.length);
+  for (let i = 0; i < text.length; ++i)
+    b.writeUInt16LE(text.charCodeAt(i), 2 * i);
+  return b;
 }
 
 function queries(rs) {
@@ -57,6 +66,7 @@ async function main() {
   }).trim().split('\n');
 
   const worker = await startEngine(engineJs, workerJs, wasm, Number(pages));
+  const [memory] = worker.memories();
   let passed = 0;
   let failed = 0;
   for (let i = 0; i < qs.length; ++i) {
@@ -65,6 +75,14 @@ async function main() {
     const a = await worker.next();
     const web = `${a.status} ${hex(a.name)} ${hex(a.score)}`;
     const label = `${what} (${JSON.stringify(id)}, ${JSON.stringify(ticket)})`;
+    const heap = Buffer.from(memory.buffer);
+    const left = [id, ticket].filter((t) => t.length >= 8 && heap.indexOf(utf16le(t)) >= 0);
+    if (left.length) {
+      ++failed;
+      console.log(`FAIL: ${label}: still in the engine's memory after the lookup: ${JSON.stringify(left)}`);
+    } else {
+      ++passed;
+    }
     if (web === nativeOut[i]) {
       ++passed;
       console.log(`ok: ${label}: ${a.status === 0 ? `${a.name} ${a.score}` : ['found', 'not found', 'failed'][a.status]}`);
