@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -187,6 +186,14 @@ std::string instructionsMarkup(const std::string &phone)
     return out;
 }
 
+// Every character of `text` a digit, and `text` of the given length (any if 0).
+bool digits(const std::string &text, std::size_t length = 0)
+{
+    return !text.empty() && (length == 0 || text.size() == length) &&
+           std::all_of(text.begin(), text.end(),
+                       [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
 struct Args
 {
     std::map<std::string, std::string> values;
@@ -225,9 +232,10 @@ int main(int argc, char **argv)
 
     const std::string phone = args.get("--phone");
     const std::string pages = args.get("--pages");
-    if (!std::regex_match(phone, std::regex("[0-9]{4}-[0-9]{7}")))
+    if (phone.size() != 12 || phone[4] != '-' || !digits(phone.substr(0, 4), 4) ||
+        !digits(phone.substr(5), 7))
         return fail("--phone " + phone + ": expected NNNN-NNNNNNN");
-    if (!std::regex_match(pages, std::regex("[1-9][0-9]{0,5}")))
+    if (!digits(pages) || pages.size() > 6 || pages[0] == '0')
         return fail("--pages " + pages + ": expected a number of 64 KiB pages");
 
     const std::string dir = args.get("--templates") + "/";
@@ -293,19 +301,23 @@ int main(int argc, char **argv)
     };
 
     // Every @NAME@ of the template, once; the inlined texts are not scanned.
+    const auto isNameChar = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; };
     std::string out;
-    const std::regex token("@([A-Z0-9_]+)@");
-    std::size_t last = 0;
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), token);
-         it != std::sregex_iterator(); ++it) {
-        const auto value = values.find((*it)[1].str());
+    for (std::size_t i = 0; i < page.size();) {
+        std::size_t end = i + 1;
+        while (page[i] == '@' && end < page.size() && isNameChar(page[end]))
+            ++end;
+        if (page[i] != '@' || end == i + 1 || end >= page.size() || page[end] != '@') {
+            out += page[i++];
+            continue;
+        }
+        const std::string name = page.substr(i + 1, end - i - 1);
+        const auto value = values.find(name);
         if (value == values.end())
-            return fail("page.html: unknown placeholder " + it->str());
-        out.append(page, last, std::size_t(it->position()) - last);
+            return fail("page.html: unknown placeholder @" + name + "@");
         out += value->second;
-        last = std::size_t(it->position() + it->length());
+        i = end + 1;
     }
-    out.append(page, last);
 
     const std::string outPath = args.get("--out");
     const std::string tmpPath = outPath + ".tmp";
