@@ -1,7 +1,14 @@
-// bench_window [--runs N] [--idle-seconds S]: score-query's start-up, peak
-// memory and idle cost against a bare Qt window, watched from outside over
-// X11 so neither program is changed by being measured. Without a display it
-// runs itself again on a private Xvfb with openbox (tests/run-x11.sh).
+// bench_window [--runs N] [--idle-seconds S] [--silent-wm] [--program PATH]:
+// score-query's start-up (to its first frame, and to its window being
+// mapped), peak memory and idle cost against a yardstick, a Qt window with the
+// query window's captions in its fonts (caption-window), watched from outside
+// over X11 so neither program is changed by being measured. Without a display
+// it runs itself again on a private Xvfb with openbox (tests/run-x11.sh).
+// --silent-wm measures start-up alone on a private Xvfb without openbox,
+// under a stand-in that announces a window manager which never answers frame
+// requests. --program measures another build of score-query, e.g. an older
+// one.
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
@@ -18,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -155,7 +163,9 @@ void stop(pid_t pid)
 
 // Sees every top-level window come and go (SubstructureNotify on the root)
 // and tells when one of a given process is viewable: mapped, and inside a
-// mapped frame when a window manager reparents it.
+// mapped frame when a window manager reparents it; and when the program
+// first drew into it (the Damage extension), so that a program that loads its
+// fonts only to paint pays for them as much as one that loads them earlier.
 class Watcher
 {
 public:
@@ -175,7 +185,15 @@ public:
             return false;
         m_pidAtom = atom->atom;
         std::free(atom);
-        return true;
+        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(m_c, &xcb_damage_id);
+        if (!damage || !damage->present)
+            return false;
+        m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
+        auto *version = xcb_damage_query_version_reply(
+            m_c, xcb_damage_query_version(m_c, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+            nullptr);
+        std::free(version);
+        return version != nullptr;
     }
 
     ~Watcher()
@@ -188,7 +206,31 @@ public:
     void reset()
     {
         drain();
+        for (xcb_damage_damage_t d : m_damages)
+            xcb_damage_destroy(m_c, d);
+        xcb_flush(m_c);
+        m_damages.clear();
         m_created.clear();
+        m_firstDrawn.clear();
+    }
+
+    // When the program first drew into the window, or nothing once it exits
+    // or the time runs out.
+    std::optional<double> waitDrawn(xcb_window_t w, pid_t pid, double timeoutMs)
+    {
+        const double deadline = nowMs() + timeoutMs;
+        for (;;) {
+            drain();
+            if (const auto it = m_firstDrawn.find(w); it != m_firstDrawn.end())
+                return it->second;
+            if (xcb_connection_has_error(m_c) || nowMs() > deadline)
+                return std::nullopt;
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return std::nullopt;
+            pollfd p{xcb_get_file_descriptor(m_c), POLLIN, 0};
+            poll(&p, 1, 5);
+        }
     }
 
     // The viewable top-level window of `pid`, or nothing once it exits or the
@@ -232,11 +274,25 @@ private:
     {
         bool changed = false;
         while (xcb_generic_event_t *ev = xcb_poll_for_event(m_c)) {
-            switch (ev->response_type & 0x7f) {
-            case XCB_CREATE_NOTIFY:
-                m_created.push_back(reinterpret_cast<xcb_create_notify_event_t *>(ev)->window);
+            const uint8_t type = ev->response_type & 0x7f;
+            if (type == m_damageEvent) {
+                const auto *d = reinterpret_cast<xcb_damage_notify_event_t *>(ev);
+                m_firstDrawn.emplace(d->drawable, nowMs());
+                std::free(ev);
+                continue;
+            }
+            switch (type) {
+            case XCB_CREATE_NOTIFY: {
+                const xcb_window_t w = reinterpret_cast<xcb_create_notify_event_t *>(ev)->window;
+                m_created.push_back(w);
+                // Before it can be drawn into: it is not even mapped yet.
+                const xcb_damage_damage_t d = xcb_generate_id(m_c);
+                xcb_damage_create(m_c, d, w, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+                xcb_flush(m_c);
+                m_damages.push_back(d);
                 changed = true;
                 break;
+            }
             case XCB_MAP_NOTIFY:
             case XCB_REPARENT_NOTIFY:
                 changed = true;
@@ -274,12 +330,65 @@ private:
     xcb_connection_t *m_c = nullptr;
     xcb_window_t m_root = 0;
     xcb_atom_t m_pidAtom = 0;
+    uint8_t m_damageEvent = 0;
     std::vector<xcb_window_t> m_created;
+    std::vector<xcb_damage_damage_t> m_damages;
+    std::map<xcb_window_t, double> m_firstDrawn;
+};
+
+// A window manager that announces itself and its support of frame requests
+// on the root and never answers one, on a connection of its own. Only for a
+// display nothing else manages.
+class SilentWindowManager
+{
+public:
+    bool announce()
+    {
+        m_c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_c))
+            return false;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        const xcb_window_t check = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, check, root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const xcb_atom_t checkAtom = atom("_NET_SUPPORTING_WM_CHECK");
+        const xcb_atom_t supported[] = {atom("_NET_REQUEST_FRAME_EXTENTS"),
+                                        atom("_NET_FRAME_EXTENTS")};
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, check, checkAtom, XCB_ATOM_WINDOW, 32, 1,
+                            &check);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, root, checkAtom, XCB_ATOM_WINDOW, 32, 1,
+                            &check);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM,
+                            32, 2, supported);
+        auto *sync = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
+        std::free(sync);
+        return sync != nullptr;
+    }
+
+    ~SilentWindowManager()
+    {
+        if (m_c)
+            xcb_disconnect(m_c);
+    }
+
+private:
+    xcb_atom_t atom(const char *name)
+    {
+        auto *reply = xcb_intern_atom_reply(
+            m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    }
+
+    xcb_connection_t *m_c = nullptr;
 };
 
 struct Run
 {
     double shownMs = 0;
+    double drawnMs = 0; // the first frame the program drew
+
     double peakKiB = 0;
     double anonKiB = 0; // what it holds then, to tell heap from mapped files
     double fileKiB = 0;
@@ -303,8 +412,14 @@ std::optional<Run> startOnce(Watcher &watcher, const std::vector<std::string> &a
         stop(pid);
         return std::nullopt;
     }
+    const auto drawn = watcher.waitDrawn(*w, pid, kShowTimeoutMs);
+    if (!drawn) {
+        stop(pid);
+        return std::nullopt;
+    }
     Run r;
     r.shownMs = t1 - t0;
+    r.drawnMs = *drawn - t0;
     r.size = watcher.size(*w);
     sleepMs(kSettleMs);
     r.peakKiB = double(statusField(pid, "VmHWM").value_or(0));
@@ -324,9 +439,55 @@ double cpuPercent(unsigned long long ticks, double ms)
 struct Sample
 {
     double atMs = 0;
-    unsigned long long program = 0, bare = 0, server = 0, wm = 0;
+    unsigned long long program = 0, yardstick = 0, server = 0, wm = 0;
     unsigned long long programSwitches = 0;
 };
+
+struct Figures
+{
+    std::vector<double> ms, drawnMs, peakKiB, anonKiB, fileKiB;
+
+    void add(const Run &r)
+    {
+        ms.push_back(r.shownMs);
+        drawnMs.push_back(r.drawnMs);
+        peakKiB.push_back(r.peakKiB);
+        anonKiB.push_back(r.anonKiB);
+        fileKiB.push_back(r.fileKiB);
+    }
+};
+
+std::string range(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    char s[64];
+    std::snprintf(s, sizeof s, "%.1f..%.1f", v.front(), v.back());
+    return s;
+}
+
+// Starts each program `runs` times, interleaved, first one then the next so
+// that any drift over the run falls on all alike.
+std::optional<std::vector<Figures>>
+startEach(Watcher &watcher, const std::vector<std::vector<std::string>> &programs, int runs)
+{
+    // One unmeasured start of each warms the file cache.
+    for (const auto &args : programs) {
+        if (!startOnce(watcher, args))
+            return std::nullopt;
+    }
+    std::vector<Figures> figures(programs.size());
+    for (int i = 0; i < runs; ++i) {
+        // Alternating who goes first cancels any drift between neighbours.
+        for (std::size_t k = 0; k < programs.size(); ++k) {
+            const std::size_t which = (std::size_t(i) + k) % programs.size();
+            const auto r = startOnce(watcher, programs[which]);
+            if (!r)
+                return std::nullopt;
+            figures[which].add(*r);
+        }
+    }
+    return figures;
+}
 
 } // namespace
 
@@ -334,118 +495,129 @@ int main(int argc, char **argv)
 {
     int runs = 10;
     double idleSeconds = 30;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--idle-seconds") == 0)
-            idleSeconds = std::max(1.0, std::atof(argv[i + 1]));
+    bool silentWm = false;
+    std::string programPath = SQ_SCORE_QUERY;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--silent-wm") == 0)
+            silentWm = true;
+        else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--idle-seconds") == 0 && i + 1 < argc)
+            idleSeconds = std::max(1.0, std::atof(argv[++i]));
+        else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc)
+            programPath = argv[++i];
     }
 
     const char *display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        std::vector<char *> again{const_cast<char *>(SQ_RUN_X11), const_cast<char *>("--")};
+    const char *wmName = std::getenv("RUN_X11_WM");
+    // The silent stand-in must not meet a real window manager: always a
+    // display of its own.
+    const bool again =
+        silentWm ? !wmName || std::strcmp(wmName, "none") != 0 : !display || !*display;
+    if (again) {
+        std::vector<char *> args{const_cast<char *>(SQ_RUN_X11)};
+        if (silentWm)
+            args.push_back(const_cast<char *>("--no-wm"));
+        args.push_back(const_cast<char *>("--"));
         const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        again.push_back(const_cast<char *>(self.c_str()));
+        args.push_back(const_cast<char *>(self.c_str()));
         for (int i = 1; i < argc; ++i)
-            again.push_back(argv[i]);
-        again.push_back(nullptr);
-        execv(SQ_RUN_X11, again.data());
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execv(SQ_RUN_X11, args.data());
         std::perror("bench_window: " SQ_RUN_X11);
         return 1;
     }
-    const std::string where = std::getenv("RUN_X11_WM")
-                                  ? std::string("Xvfb with ") + std::getenv("RUN_X11_WM")
-                                  : std::string("display ") + display;
+    const std::string where =
+        wmName ? std::string("Xvfb with ") + (silentWm ? "a silent window manager" : wmName)
+               : std::string("display ") + display;
 
     Watcher watcher;
     if (!watcher.open()) {
         std::fprintf(stderr, "bench_window: cannot connect to the X server\n");
         return 1;
     }
+    SilentWindowManager silent;
+    if (silentWm && !silent.announce()) {
+        std::fprintf(stderr, "bench_window: cannot announce the silent window manager\n");
+        return 1;
+    }
 
-    const std::string program = SQ_SCORE_QUERY;
-    const std::string bareWindow = SQ_BARE_WINDOW;
+    const std::vector<std::string> program{programPath};
+    const std::vector<std::string> yardstick{SQ_CAPTION_WINDOW};
+    const std::vector<std::string> withBoxes{SQ_CAPTION_WINDOW, "--boxes"};
 
-    // One unmeasured start of each warms the file cache; the program's
-    // window size makes the bare window as large.
-    const auto warm = startOnce(watcher, {program});
-    if (!warm) {
+    const auto shown = startOnce(watcher, program);
+    if (!shown) {
         std::fprintf(stderr, "bench_window: score-query showed no window within %.0f s\n",
                      kShowTimeoutMs / 1e3);
         return 1;
     }
     const std::string size =
-        std::to_string(warm->size.first) + "x" + std::to_string(warm->size.second);
-    if (!startOnce(watcher, {bareWindow, size}) ||
-        !startOnce(watcher, {bareWindow, size, "--text"})) {
-        std::fprintf(stderr, "bench_window: the bare window did not show\n");
-        return 1;
-    }
+        std::to_string(shown->size.first) + "x" + std::to_string(shown->size.second);
+    const std::vector<std::string> bare{SQ_BARE_WINDOW, size};
 
-    std::vector<double> programMs, bareMs, programKiB, bareKiB;
-    std::vector<double> programAnon, bareAnon, programFile, bareFile;
-    std::vector<double> textMs, textKiB;
-    for (int i = 0; i < runs; ++i) {
-        // Alternating who goes first cancels any drift between neighbours.
-        for (int k = 0; k < 2; ++k) {
-            const bool isProgram = (i + k) % 2 == 0;
-            const auto r =
-                isProgram ? startOnce(watcher, {program}) : startOnce(watcher, {bareWindow, size});
-            if (!r) {
-                std::fprintf(stderr, "bench_window: a window did not show\n");
-                return 1;
-            }
-            (isProgram ? programMs : bareMs).push_back(r->shownMs);
-            (isProgram ? programKiB : bareKiB).push_back(r->peakKiB);
-            (isProgram ? programAnon : bareAnon).push_back(r->anonKiB);
-            (isProgram ? programFile : bareFile).push_back(r->fileKiB);
-        }
-        // Outside the ratio: shows where the program's extra goes.
-        const auto t = startOnce(watcher, {bareWindow, size, "--text"});
-        if (!t) {
+    if (silentWm) {
+        const auto f = startEach(watcher, {program, yardstick}, runs);
+        if (!f) {
             std::fprintf(stderr, "bench_window: a window did not show\n");
             return 1;
         }
-        textMs.push_back(t->shownMs);
-        textKiB.push_back(t->peakKiB);
+        const Figures &p = (*f)[0], &y = (*f)[1];
+        std::printf("under a window manager that never answers frame requests, start to first "
+                    "frame: score-query %.1f ms, caption window %.1f ms, ratio %.2f\n",
+                    median(p.drawnMs), median(y.drawnMs), median(p.drawnMs) / median(y.drawnMs));
+        std::printf("  start to window mapped: %.1f ms and %.1f ms; medians of %d starts each, "
+                    "alternating, on %s; first-frame ranges %s ms and %s ms\n",
+                    median(p.ms), median(y.ms), runs, where.c_str(), range(p.drawnMs).c_str(),
+                    range(y.drawnMs).c_str());
+        return 0;
     }
-    const auto range = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        char s[64];
-        std::snprintf(s, sizeof s, "%.1f..%.1f", v.front(), v.back());
-        return std::string(s);
-    };
-    std::printf("start to window shown: score-query %.1f ms, bare Qt window %.1f ms, "
-                "ratio %.2f (goal <= 1.10)\n",
-                median(programMs), median(bareMs), median(programMs) / median(bareMs));
-    std::printf("  medians of %d starts each, alternating, on %s, window %s; "
+
+    const auto f = startEach(watcher, {program, yardstick, bare, withBoxes}, runs);
+    if (!f) {
+        std::fprintf(stderr, "bench_window: a window did not show\n");
+        return 1;
+    }
+    const Figures &p = (*f)[0], &y = (*f)[1], &b = (*f)[2], &boxed = (*f)[3];
+    std::printf("start to first frame: score-query %.1f ms, caption window %.1f ms, "
+                "ratio %.2f (goal <= 1.05)\n",
+                median(p.drawnMs), median(y.drawnMs), median(p.drawnMs) / median(y.drawnMs));
+    std::printf("  medians of %d starts each, interleaved, on %s, window %s; "
                 "ranges %s ms and %s ms\n",
-                runs, where.c_str(), size.c_str(), range(programMs).c_str(), range(bareMs).c_str());
-    std::printf("peak resident memory: score-query %.1f MiB, bare Qt window %.1f MiB, "
-                "ratio %.2f (goal <= 1.2)\n",
-                median(programKiB) / 1024, median(bareKiB) / 1024,
-                median(programKiB) / median(bareKiB));
+                runs, where.c_str(), size.c_str(), range(p.drawnMs).c_str(),
+                range(y.drawnMs).c_str());
+    // The caption window loads its faces only to paint, after it is mapped;
+    // score-query's text boxes make Qt load the window's face before.
+    std::printf("  start to window mapped: score-query %.1f ms, caption window %.1f ms, "
+                "ratio %.2f\n",
+                median(p.ms), median(y.ms), median(p.ms) / median(y.ms));
+    std::printf("peak resident memory: score-query %.1f MiB, caption window %.1f MiB, "
+                "ratio %.3f (goal <= 1.02)\n",
+                median(p.peakKiB) / 1024, median(y.peakKiB) / 1024,
+                median(p.peakKiB) / median(y.peakKiB));
     std::printf("  resident %.0f ms after shown: score-query %.1f MiB anonymous + %.1f MiB files, "
-                "bare Qt window %.1f + %.1f MiB\n",
-                kSettleMs, median(programAnon) / 1024, median(programFile) / 1024,
-                median(bareAnon) / 1024, median(bareFile) / 1024);
-    std::printf("  for reference, the bare window with two labels of Chinese text (serif, sans): "
-                "%.1f ms, %.1f MiB peak\n",
-                median(textMs), median(textKiB) / 1024);
+                "caption window %.1f + %.1f MiB\n",
+                kSettleMs, median(p.anonKiB) / 1024, median(p.fileKiB) / 1024,
+                median(y.anonKiB) / 1024, median(y.fileKiB) / 1024);
+    std::printf("  for reference, first frame and peak: a bare Qt window %.1f ms, %.1f MiB; "
+                "the caption window with its two text boxes %.1f ms, %.1f MiB\n",
+                median(b.drawnMs), median(b.peakKiB) / 1024, median(boxed.drawnMs),
+                median(boxed.peakKiB) / 1024);
     std::fflush(stdout);
 
     // Idle: both windows up, score-query started last so it is the active
     // window, as a candidate leaves it.
     watcher.reset();
-    const pid_t bare = spawn({bareWindow, size});
-    if (!bare || !watcher.waitShown(bare, kShowTimeoutMs)) {
-        std::fprintf(stderr, "bench_window: the bare window did not show\n");
+    const pid_t other = spawn(yardstick);
+    if (!other || !watcher.waitShown(other, kShowTimeoutMs)) {
+        std::fprintf(stderr, "bench_window: the caption window did not show\n");
         return 1;
     }
     watcher.reset();
-    const pid_t prog = spawn({program});
+    const pid_t prog = spawn(program);
     if (!prog || !watcher.waitShown(prog, kShowTimeoutMs)) {
-        stop(bare);
+        stop(other);
         std::fprintf(stderr, "bench_window: score-query showed no window\n");
         return 1;
     }
@@ -459,7 +631,7 @@ int main(int argc, char **argv)
         Sample s;
         s.atMs = nowMs();
         s.program = ticks(prog);
-        s.bare = ticks(bare);
+        s.yardstick = ticks(other);
         s.server = ticks(server);
         s.wm = ticks(wm);
         s.programSwitches = contextSwitches(prog);
@@ -487,10 +659,10 @@ int main(int argc, char **argv)
         const bool alive = waitpid(prog, nullptr, WNOHANG) == 0;
         const double ms = after.atMs - before.atMs;
         std::printf("idle %.0f s with Timer1 running, panel %s: score-query %.2f %% of a core "
-                    "(goal <= 0.5 %%), bare Qt window %.2f %%\n",
+                    "(goal <= 0.5 %%), caption window %.2f %%\n",
                     ms / 1e3, panelShown ? "shown" : "hidden",
                     cpuPercent(after.program - before.program, ms),
-                    cpuPercent(after.bare - before.bare, ms));
+                    cpuPercent(after.yardstick - before.yardstick, ms));
         if (server)
             std::printf("  X server over the same time: %.2f %% of a core; openbox %.2f %%\n",
                         cpuPercent(after.server - before.server, ms),
@@ -503,6 +675,6 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     stop(prog);
-    stop(bare);
+    stop(other);
     return 0;
 }

@@ -1,15 +1,17 @@
 # Install rules and CPack settings: `cpack` in the build tree writes a .deb and
-# a .tar.gz into ${CMAKE_BINARY_DIR}/packages. Include this after the app and
-# icon targets exist. Only the program and its desktop integration are
-# installed: the libraries are static and the tools are build-time only.
+# a .tar.gz into ${CMAKE_BINARY_DIR}/packages (`./dev package` adds their
+# SHA256SUMS). Include this after the app and icon targets exist. Only the
+# program and its desktop integration are installed: the libraries are static
+# and the tools are build-time only.
 
 include(GNUInstallDirs)
 
+include(${CMAKE_CURRENT_LIST_DIR}/Publisher.cmake)
+
 # Window caption of Form1; the desktop entry shows the same name, and
 # tests/package.sh checks that the two still agree.
-set(SCORE_QUERY_DESKTOP_NAME "2024年霁县教育系统部分学校公开招聘教师笔试成绩查询软件")
+set(SCORE_QUERY_DESKTOP_NAME "${SCORE_QUERY_PRODUCT_NAME}")
 set(SCORE_QUERY_DESKTOP_COMMENT "输入身份证号和准考证号，查询本人的笔试成绩")
-set(SCORE_QUERY_OFFICE "霁县事业单位公开招聘工作领导小组办公室")
 set(SCORE_QUERY_MAINTAINER "${SCORE_QUERY_OFFICE} <noreply@example.invalid>")
 set(SCORE_QUERY_PACKAGE_DATE "Tue, 31 Dec 2024 00:00:00 +0800")
 
@@ -33,7 +35,7 @@ foreach(f changelog score-query.1)
     add_custom_command(OUTPUT "${_pkg_out}/${f}.gz"
         COMMAND gzip -9nkf "${_pkg_out}/${f}"
         DEPENDS "${_pkg_out}/${f}"
-        COMMENT "Compressing ${f} for the package"
+        COMMENT "为安装包压缩 ${f}"
         VERBATIM)
     list(APPEND _gz "${_pkg_out}/${f}.gz")
 endforeach()
@@ -47,6 +49,9 @@ install(FILES "${_pkg_out}/copyright" "${_pkg_out}/changelog.gz" DESTINATION ${_
 install(FILES "${_pkg_out}/score-query.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_PACKAGE_NAME score-query)
+# The release's version (cmake/BuildValues.cmake), not project()'s: the office
+# sets it or it names the roster, and the file names and Version: carry it.
+set(CPACK_PACKAGE_VERSION "${SCORE_QUERY_VERSION}")
 set(CPACK_PACKAGE_VENDOR "${SCORE_QUERY_OFFICE}")
 set(CPACK_PACKAGE_CONTACT "${SCORE_QUERY_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "written-exam score lookup for the 2024 Jixian teacher recruitment")
@@ -59,7 +64,6 @@ written-exam score.
 The roster is sealed into the program: it reads and writes no file and uses
 no network.]])
 set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/packages")
-set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB TGZ)
 
@@ -69,7 +73,7 @@ if(NOT _deb_arch)
     set(_deb_arch "${CMAKE_SYSTEM_PROCESSOR}")
 endif()
 # The tarball holds a relocatable bin/ share/ tree under one top directory.
-set(CPACK_PACKAGE_FILE_NAME "score-query-${PROJECT_VERSION}-linux-${_deb_arch}")
+set(CPACK_PACKAGE_FILE_NAME "score-query-${SCORE_QUERY_VERSION}-linux-${_deb_arch}")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${_deb_arch}")
@@ -81,7 +85,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming, fonts-wqy-zenhei")
 
 # A source package would carry build trees and the roster CSV; keep it to sources.
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_PACKAGE_FILE_NAME "score-query-${PROJECT_VERSION}-source")
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "score-query-${SCORE_QUERY_VERSION}-source")
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/build-[^/]*/" "\\\\.swp$")
 
 include(CPack)

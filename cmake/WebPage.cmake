@@ -22,7 +22,7 @@ function(sq_web_page target)
         COMMAND "${SQ_HOST_WEBPAGE}"
             --templates "${SQ_WEB_SOURCE_DIR}"
             --engine "${js}" --wasm "${wasm}" --pages ${pages}
-            --title "${SQ_HOST_APP_TITLE}" --phone "${SQ_HOST_CONTACT_PHONE}"
+            --title "${SCORE_QUERY_APP_TITLE}" --phone "${SCORE_QUERY_CONTACT_PHONE}"
             --icon "${SQ_HOST_ICON_PNG}" --out "${arg_OUT}"
         DEPENDS ${arg_ENGINE} "${SQ_HOST_WEBPAGE}" "${SQ_HOST_ICON_PNG}" ${SQ_WEB_TEMPLATES} ${arg_DEPENDS}
         COMMENT "Writing the web page ${arg_OUT}"

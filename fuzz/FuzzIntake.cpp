@@ -1,16 +1,18 @@
 // libFuzzer target: arbitrary bytes through the roster intake (decoding, CSV
 // splitting, every check) in strict, non-strict and duplicate-pair mode, and
-// through the formatting and masking of what comes out. Besides what the
+// in a mode with declared score values and confirmed IDs drawn from the
+// input, and through the formatting and masking of what comes out. Besides what the
 // sanitizers catch, it checks what must hold for any file; a violation says
 // what broke and aborts, so libFuzzer keeps the input.
+#include "roster/core/SealedRoster.h"
 #include "roster/intake/CsvReader.h"
 #include "roster/intake/RosterIntake.h"
-#include "roster/core/SealedRoster.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -254,11 +256,52 @@ bool isWhiteSpaceIn(QStringView s)
     return std::any_of(cps.begin(), cps.end(), csv::isWhiteSpace);
 }
 
+// A score as the options declare it, in every mode: 0, 缺考, or a number
+// without leading or trailing zeros, at most `scoreDecimals` decimals, from
+// 1 to the full mark.
+bool isDeclaredScore(const QString &v, const IntakeOptions &o)
+{
+    if (v == QStringLiteral("0") || v == QStringLiteral("缺考"))
+        return true;
+    static const QRegularExpression forms[kMaxScoreDecimals + 1] = {
+        QRegularExpression(QStringLiteral("^[1-9][0-9]{0,3}$")),
+        QRegularExpression(QStringLiteral("^[1-9][0-9]{0,3}(\\.[1-9])?$")),
+        QRegularExpression(QStringLiteral("^[1-9][0-9]{0,3}(\\.[0-9]?[1-9])?$")),
+        QRegularExpression(QStringLiteral("^[1-9][0-9]{0,3}(\\.[0-9]{0,2}[1-9])?$")),
+    };
+    if (!forms[o.scoreDecimals].match(v).hasMatch())
+        return false;
+    // Exact in thousandths: at most 4 + 3 digits.
+    const qsizetype dot = v.indexOf(u'.');
+    const qint64 whole = v.first(dot < 0 ? v.size() : dot).toLongLong();
+    const QString decimals = dot < 0 ? QString() : v.sliced(dot + 1);
+    const qint64 thousandths = whole * 1000 + decimals.leftJustified(3, u'0').toLongLong();
+    return thousandths >= 1000 && thousandths <= qint64(o.scoreMax) * 1000;
+}
+
+// What a save in an encoding that cannot hold a character leaves of it.
+bool holdsLostCharacter(const QString &v)
+{
+    return v.contains(u'?') || v.contains(QChar(0xFF1F)) || v.contains(QChar(0xFFFD));
+}
+
+// Digits, punctuation other than the dots of minority names, and symbols:
+// never part of a name in any build.
+bool isNonNameCharacter(char32_t c)
+{
+    if (c == 0xB7 || c == 0x2022 || c == 0x2027 || c == 0x30FB || c == 0xFF65)
+        return false;
+    const QChar::Category k = QChar::category(c);
+    return QChar::isDigit(c) || QChar::isPunct(c) || QChar::isSymbol(c) ||
+           k == QChar::Number_Other || k == QChar::Other_Control || k == QChar::Other_Format ||
+           k == QChar::Other_Surrogate;
+}
+
 // What a roster without errors must look like: every record will be sealed.
 void checkAccepted(const IntakeResult &r, const IntakeOptions &options, const QString &text)
 {
-    static const QRegularExpression score(
-        QStringLiteral("^(0|缺考|[1-9][0-9]?(\\.[0-9]?[1-9])?)$"));
+    const QSet<QString> confirmed(options.confirmedIds.begin(), options.confirmedIds.end());
+    QSet<QString> ids;
     CHECK(!r.records.empty() && r.records.size() <= size_t(kMaxRecords));
     QHash<QString, QString> ticketOfId;
     QHash<QString, QString> idOfTicket;
@@ -273,8 +316,17 @@ void checkAccepted(const IntakeResult &r, const IntakeOptions &options, const QS
         CHECK(birth.isValid() && birth.year() >= 1900 && birth.year() <= 2024);
         CHECK(id[17] == checkCharacterOf(QStringView(id).first(17)));
         CHECK(text.contains(id));
+        // A number a spreadsheet may have rounded is sealed only when the
+        // office has said it is right.
+        CHECK_DETAIL(!id.endsWith(QStringLiteral("000")) || confirmed.contains(id), id);
+        ids.insert(id);
         for (const QString *v : {&rec.ticket, &rec.name, &rec.score})
             CHECK(!v->isEmpty() && !isWhiteSpaceIn(*v));
+        for (const QString *v : {&rec.idCard, &rec.ticket, &rec.name, &rec.score})
+            CHECK_DETAIL(!holdsLostCharacter(*v), *v);
+        CHECK_DETAIL(isDeclaredScore(rec.score, options), rec.score);
+        for (const char32_t c : codePoints(rec.name))
+            CHECK_DETAIL(!isNonNameCharacter(c), rec.name);
         if (options.strict) {
             CHECK(rec.ticket.size() == 11 && isAsciiDigits(rec.ticket));
             CHECK(text.contains(rec.ticket));
@@ -282,7 +334,6 @@ void checkAccepted(const IntakeResult &r, const IntakeOptions &options, const QS
             CHECK(name.size() >= 2 && name.size() <= 4);
             for (const char32_t c : name)
                 CHECK(c >= 0x4E00 && c <= 0x9FFF);
-            CHECK_DETAIL(score.match(rec.score).hasMatch(), rec.score);
         }
         // One number, one candidate: otherwise the lookup could not tell
         // tell two records from each other.
@@ -295,26 +346,33 @@ void checkAccepted(const IntakeResult &r, const IntakeOptions &options, const QS
         ticketOfId.insert(id, rec.ticket);
         idOfTicket.insert(rec.ticket, id);
     }
+    // Every confirmation stands for a number of the roster that needs one.
+    for (const QString &c : confirmed)
+        CHECK_DETAIL(c.endsWith(QStringLiteral("000")) && ids.contains(c), c);
 }
 
-// No finding may show an ID-card number of a record whole. Numbers that also
-// stand in a cell printed as it is (a score) are left out: there the file
-// itself put them.
-void checkNoIdShown(const IntakeResult &r, const QStringList &formatted)
+// No finding may show an ID-card number of a record, or a confirmed one,
+// whole. Numbers that also stand in a cell printed as it is (a score) are
+// left out: there the file itself put them.
+void checkNoIdShown(const IntakeResult &r, const IntakeOptions &options,
+                    const QStringList &formatted)
 {
     if (r.records.size() >= size_t(kMaxRecords))
         return; // later rows' cells are no longer listed
     QStringList others;
     for (const RosterRecord &rec : r.records)
         others << rec.ticket << rec.name << rec.score;
-    for (const RosterRecord &rec : r.records) {
-        if (!isIdShaped(rec.idCard))
+    QStringList ids = options.confirmedIds;
+    for (const RosterRecord &rec : r.records)
+        ids << rec.idCard;
+    for (const QString &id : ids) {
+        if (!isIdShaped(id))
             continue;
         if (std::any_of(others.begin(), others.end(),
-                        [&](const QString &o) { return o.contains(rec.idCard); }))
+                        [&](const QString &o) { return o.contains(id); }))
             continue;
         for (const QString &line : formatted)
-            CHECK_DETAIL(!line.contains(rec.idCard), line);
+            CHECK_DETAIL(!line.contains(id), line);
     }
 }
 
@@ -371,7 +429,7 @@ void checkResult(const QByteArray &bytes, const csv::DecodedText &decoded, const
         for (const QString *v : {&rec.idCard, &rec.ticket, &rec.name, &rec.score})
             checkMask(*v);
     }
-    checkNoIdShown(r, formatted);
+    checkNoIdShown(r, options, formatted);
     if (!r.hasErrors())
         checkAccepted(r, options, decoded.text);
 }
@@ -445,6 +503,58 @@ void compareDuplicatePairs(const IntakeResult &strict, const IntakeResult &pairs
     }
 }
 
+// Options drawn from the input itself, so that libFuzzer's mutations reach
+// them: declared decimals and full mark, and as confirmations the 18-long
+// runs of digits and X in the text that end in 000, sometimes with one that
+// does not or a mistyped one, which must then fail the file.
+struct Declared
+{
+    IntakeOptions options;
+    bool bogus = false;
+};
+
+Declared declaredOptions(const QByteArray &bytes, const csv::DecodedText &decoded)
+{
+    const size_t h = qHash(bytes);
+    Declared d;
+    d.options.strict = false;
+    d.options.scoreDecimals = int(h % 4);
+    static constexpr int kMaxima[] = {100, 150, 1, kMaxScoreMax};
+    d.options.scoreMax = kMaxima[(h >> 2) % 4];
+    if (!decoded.ok())
+        return d;
+    QStringList zeros;
+    QString other;
+    const QString &t = decoded.text;
+    for (qsizetype i = 0; i < t.size() && zeros.size() < 8;) {
+        qsizetype j = i;
+        while (j < t.size() && ((t[j] >= u'0' && t[j] <= u'9') || t[j] == u'X'))
+            ++j;
+        if (j - i == 18) {
+            const QString run = t.sliced(i, 18);
+            if (run.endsWith(QStringLiteral("000")))
+                zeros << run;
+            else if (other.isEmpty())
+                other = run;
+        }
+        i = j > i ? j : i + 1;
+    }
+    d.options.confirmedIds = zeros;
+    if ((h >> 4) & 1 && !other.isEmpty()) {
+        d.options.confirmedIds << other;
+        d.bogus = true;
+    }
+    if ((h >> 5) & 1 && !zeros.isEmpty()) {
+        QString typo = zeros.front();
+        typo[8] = typo[8] == u'9' ? u'8' : u'9';
+        if (!t.contains(typo)) {
+            d.options.confirmedIds << typo;
+            d.bogus = true;
+        }
+    }
+    return d;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -462,11 +572,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const IntakeResult strict = checkRoster(bytes, strictOptions);
     const IntakeResult lenient = checkRoster(bytes, lenientOptions);
     const IntakeResult pairs = checkRoster(bytes, pairOptions);
+    const Declared declared = declaredOptions(bytes, decoded);
+    const IntakeResult declaredResult = checkRoster(bytes, declared.options);
     checkResult(bytes, decoded, strict, strictOptions, true);
     checkResult(bytes, decoded, lenient, lenientOptions, false);
     checkResult(bytes, decoded, pairs, pairOptions, false);
+    checkResult(bytes, decoded, declaredResult, declared.options, false);
     compareLenient(strict, lenient);
     compareDuplicatePairs(strict, pairs);
+    // Options change what is said about the records, never what is read.
+    CHECK(sameRecords(strict, declaredResult));
+    CHECK(declaredResult.encoding == strict.encoding);
+    if (declared.bogus)
+        CHECK(declaredResult.hasErrors());
 
     // The same bytes as UTF-16, unpaired surrogates and all: maskIdCard
     // takes any QString.

@@ -3,28 +3,98 @@
 # office's staff do. Every command in the guide's ```bash blocks is run, in
 # order, from the root of a scratch copy of the project (inside BUILD_DIR, so
 # the real build/ is never touched), each as its own `bash -c`, and must exit
-# 0. ```text blocks are illustrative and are not run.
+# 0. ```text blocks are illustrative and are not run; ```bash wsl blocks are
+# typed into Debian under Windows (WSL) and ```powershell blocks into Windows,
+# so neither runs here. A block of any other kind fails the test, so that a
+# misspelt ```bash cannot quietly drop its commands.
+# `deploy-guide.sh --extract GUIDE` prints what would be run, skipped and
+# checked, one tagged line each, and runs nothing.
 #
 # The only placeholder is the office's roster, 名单.csv: the scratch copy gets
 # the sample roster under that name. Besides the exit statuses:
 #   - `rostergen check` on the guide's deliberately broken practice file
 #     (a name containing 坏名单) must exit 1 and print an 错误 line;
+#   - `./dev build` on that file must fail at the sealing (FAILED), say so in
+#     Chinese, and take away the program the earlier build made and any
+#     packages: a failed build leaves nothing to mistake for a new one;
 #   - every output line the guide shows for the practice files (```text
 #     lines starting with 练习) must be printed by the commands verbatim;
 #   - every -DNAME=VALUE of a `./dev` command must end up in the build's
 #     CMake cache as a variable the project defines, with that value;
 #   - every SCORE_QUERY_* name the guide mentions must be a build value
-#     defined in cmake/BuildValues.cmake.
+#     defined in cmake/BuildValues.cmake;
+#   - a ```text block that starts with "CMake Error at" is what configuring
+#     prints for the `-DNAME=VALUE` written last in the text before it: each
+#     of its lines must appear in that output.
 # Skipped: the `sudo apt …` commands, which the guide runs on a separate test
 # computer; they would need root and change this machine's installed
 # packages. In their place the .deb that `./dev package` wrote is examined
 # for what those commands rely on (see check_install / check_remove).
 #
 # The guide builds twice (once with the sample, once with its own values),
-# each sealing the sample roster at full strength: a few minutes on many
+# each sealing the sample roster at full strength, and once more with the
+# broken practice file, which stops at its check: a few minutes on many
 # cores, longer on few. BUILD_DIR is only where the scratch copy lives; the
 # guide's own build values differ from a normal build, so it is not reused.
 set -uo pipefail
+
+# extract GUIDE: one tagged, tab-separated line per finding, in order:
+#   run CMD | wsl CMD       a command of a ```bash / ```bash wsl block (one
+#                           line, backslash continuations joined)
+#   shown LINE              a 练习… line of a ```text block
+#   error N ARG | error-line N LINE
+#                           the N-th shown CMake error, the -D value before it
+#                           and its lines
+#   bad FENCE               a block of a kind this script does not know
+extract() {
+    awk '
+    function ltrim(s) { sub(/^[ \t]+/, "", s); return s }
+    function trim(s) { s = ltrim(s); sub(/[ \t]+$/, "", s); return s }
+    /^[ \t]*```/ {
+        fence = trim($0)
+        if (kind != "") {
+            if ((kind == "run" || kind == "wsl") && cmd != "") print kind "\t" cmd
+            kind = ""; cmd = ""; lastd = ""
+            next
+        }
+        info = trim(substr(fence, 4))
+        if (info == "bash") kind = "run"
+        else if (info == "bash wsl") kind = "wsl"
+        else if (info == "text" || info == "powershell") kind = info
+        else { print "bad\t" fence; kind = "other" }
+        first = 1; inerror = 0
+        next
+    }
+    kind == "run" || kind == "wsl" {
+        line = ltrim($0)
+        if (cmd == "" && (line == "" || line ~ /^#/)) next
+        if (line ~ /\\$/) { sub(/[ \t]*\\$/, " ", line); cmd = cmd line; next }
+        print kind "\t" cmd line
+        cmd = ""
+        next
+    }
+    kind == "text" {
+        line = ltrim($0)
+        if (line ~ /^练习/) print "shown\t" line
+        if (first && line ~ /^CMake Error at /) { errors++; inerror = 1; print "error\t" errors "\t" lastd }
+        if (inerror) print "error-line\t" errors "\t" line
+        first = 0
+        next
+    }
+    kind == "" {
+        rest = $0
+        while (match(rest, /`-D[A-Za-z0-9_]+=[^`]*`/)) {
+            lastd = substr(rest, RSTART + 1, RLENGTH - 2)
+            rest = substr(rest, RSTART + RLENGTH)
+        }
+    }' "$1"
+}
+if [ "${1:-}" = --extract ]; then
+    [ $# -eq 2 ] || { echo "usage: deploy-guide.sh --extract GUIDE" >&2; exit 2; }
+    extract "$2"
+    exit
+fi
+
 [ $# -eq 2 ] || { echo "usage: deploy-guide.sh SOURCE_DIR BUILD_DIR" >&2; exit 2; }
 src=$(cd "$1" && pwd) || exit 2
 build=$(cd "$2" && pwd) || exit 2
@@ -60,31 +130,18 @@ shopt -u nullglob dotglob
 cp "$tree/roster/sample-roster.csv" "$tree/名单.csv" || exit 2
 # The guide's paths (build/bin/rostergen, build/packages/) are dev's default.
 export BUILD_DIR=build
-# ./dev's cache of libsodium for WebAssembly (DEPS_DIR) is shared with the
-# scratch copy as with any other tree; only a relative one needs anchoring.
-if [ -n "${DEPS_DIR:-}" ] && [[ $DEPS_DIR != /* ]]; then
-    export DEPS_DIR="$src/$DEPS_DIR"
-fi
+# libsodium for the Windows tree and the web page is only a cache, built from
+# Debian's source: the real build's is shared instead of being built again.
+[ -d "$build/deps" ] && export DEPS_DIR="$build/deps"
 
 # --- what the guide says ------------------------------------------------------
-# One command per line (backslash continuations joined, comments and blank
-# lines dropped) from ```bash blocks; the 练习… lines of ```text blocks.
-awk '
-    /^[ \t]*```bash[ \t]*$/ { inblock = 1; next }
-    /^[ \t]*```/ { if (inblock && cmd != "") print cmd; inblock = 0; cmd = ""; next }
-    inblock {
-        line = $0
-        sub(/^[ \t]+/, "", line)
-        if (cmd == "" && (line == "" || line ~ /^#/)) next
-        if (line ~ /\\$/) { sub(/[ \t]*\\$/, " ", line); cmd = cmd line; next }
-        print cmd line
-        cmd = ""
-    }' "$guide" >"$work/commands"
-awk '
-    /^[ \t]*```text[ \t]*$/ { intext = 1; next }
-    /^[ \t]*```/ { intext = 0; next }
-    intext { line = $0; sub(/^[ \t]+/, "", line); if (line ~ /^练习/) print line }' \
-    "$guide" >"$work/shown"
+extract "$guide" >"$work/extracted"
+tagged() { sed -n "s/^$1\t//p" "$work/extracted"; }
+tagged run >"$work/commands"
+tagged shown >"$work/shown"
+while IFS= read -r fence; do
+    fail "the guide opens a block as '$fence': use bash, bash wsl, powershell or text"
+done < <(tagged bad)
 
 if [ -s "$work/commands" ]; then
     pass "the guide has $(wc -l <"$work/commands") commands in bash blocks"
@@ -182,6 +239,10 @@ check_build_values() {
 }
 
 # --- running the guide ------------------------------------------------------------
+while IFS= read -r cmd; do
+    skipped=$((skipped + 1))
+    echo "skip: $cmd (typed into Debian under Windows, WSL)"
+done < <(tagged wsl)
 : >"$work/output"
 n=0
 while IFS= read -r cmd; do
@@ -197,6 +258,8 @@ while IFS= read -r cmd; do
         ;;
     esac
     log="$work/command-$n.log"
+    had_program=no
+    [ -e "$tree/build/bin/score-query" ] && had_program=yes
     start=$SECONDS
     (cd "$tree" && bash -eo pipefail -c "$cmd") </dev/null >"$log" 2>&1
     rc=$?
@@ -208,6 +271,18 @@ while IFS= read -r cmd; do
         else
             show_log "$log"
             fail "$cmd: expected exit 1 and an 错误 line, got exit $rc ($took)"
+        fi
+        continue
+    fi
+    if [[ $cmd == "./dev build"*坏名单* ]]; then
+        if [ $had_program = no ]; then
+            fail "$cmd: no program from an earlier build was there to be taken away"
+        elif [ $rc -ne 0 ] && grep -q '^FAILED: ' "$log" && grep -qF 'dev：构建没有成功' "$log" &&
+            [ ! -e "$tree/build/bin/score-query" ] && [ ! -e "$tree/build/packages" ]; then
+            pass "$cmd: fails at the sealing and leaves no program or package ($took)"
+        else
+            show_log "$log"
+            fail "$cmd: expected a failure at the sealing, a dev：构建没有成功 line and no build/bin/score-query or build/packages; got exit $rc$([ -e "$tree/build/bin/score-query" ] && echo ', the earlier program still there')"
         fi
         continue
     fi
@@ -228,6 +303,30 @@ while IFS= read -r line; do
         fail "the guide shows a line no command printed: $line"
     fi
 done <"$work/shown"
+
+# --- the CMake errors the guide shows ---------------------------------------------
+# Configured from the scratch copy as it is now, each in a tree of its own.
+for i in $(sed -n 's/^error\t\([0-9]*\)\t.*/\1/p' "$work/extracted"); do
+    arg=$(sed -n "s/^error\t$i\t//p" "$work/extracted")
+    sed -n "s/^error-line\t$i\t//p" "$work/extracted" | sed 's/[ \t]*$//' >"$work/error-$i.shown"
+    if [ -z "$arg" ]; then
+        fail "the guide shows a CMake error ('$(head -n 1 "$work/error-$i.shown")') without a -DNAME=VALUE in the text before it"
+        continue
+    fi
+    (cd "$tree" && cmake -S . -B "$work/error-$i" "$arg") >"$work/error-$i.log" 2>&1
+    rc=$?
+    sed 's/^[ \t]*//; s/[ \t]*$//' "$work/error-$i.log" >"$work/error-$i.printed"
+    missing=$(grep -vxF -f "$work/error-$i.printed" "$work/error-$i.shown")
+    if [ $rc -eq 0 ]; then
+        fail "configuring with $arg succeeded; the guide shows it failing"
+    elif [ -n "$missing" ]; then
+        show_log "$work/error-$i.log"
+        fail "configuring with $arg does not print what the guide shows: $missing"
+    else
+        pass "configuring with $arg prints the CMake error the guide shows"
+    fi
+    rm -rf "$work/error-$i"
+done
 
 [ $skipped -gt 0 ] && echo "($skipped commands skipped, listed above as skip:)"
 echo "$passed passed, $failed failed"

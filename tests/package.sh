@@ -29,7 +29,14 @@ for tool in cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate readelf;
     command -v "$tool" >/dev/null || { fail "$tool is not installed (./dev installs it)"; finish; }
 done
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+version=$(cache SCORE_QUERY_EFFECTIVE_VERSION)
+# The office's version, or the project's tagged with the roster file's digest.
+if [ -n "$(cache SCORE_QUERY_VERSION)" ]; then
+    expected_version=$(cache SCORE_QUERY_VERSION)
+else
+    expected_version="$(cache CMAKE_PROJECT_VERSION)+$(sha256sum <"$(cache SCORE_QUERY_ROSTER)" | cut -c1-8)"
+fi
 arch=$(dpkg --print-architecture)
 caption_source="$src/app/form/Texts.h"
 expected_files=(
@@ -41,6 +48,9 @@ expected_files=(
     usr/share/man/man1/score-query.1.gz
     usr/share/pixmaps/score-query.ico
 )
+
+check "the release's version is $expected_version (build has '$version')" \
+    test "$version" = "$expected_version"
 
 # --- the .deb ---------------------------------------------------------------
 if ! (cd "$build" && cpack -G DEB --config CPackConfig.cmake -B "$tmp/deb") >"$tmp/cpack-deb.log" 2>&1; then
@@ -124,13 +134,14 @@ doc="$root/usr/share/doc/score-query"
 check "copyright file names a year and its holder" grep -qE '^Copyright: [0-9]{4}(-[0-9]{4})? +[^ ]' "$doc/copyright"
 check "changelog.gz is gzip and starts with this version" \
     bash -c 'gzip -t "$1" && gzip -dc "$1" | head -n 1 | grep -qF "score-query ($2) "' _ "$doc/changelog.gz" "$version"
-check "man page score-query.1.gz is gzip and a section 1 page" \
-    bash -c 'gzip -dc "$1" | grep -q "^\.TH SCORE-QUERY 1 "' _ "$root/usr/share/man/man1/score-query.1.gz"
+check "man page score-query.1.gz is gzip and a section 1 page of this version" \
+    bash -c 'gzip -dc "$1" | grep -qF ".TH SCORE-QUERY 1 \"2024-12-31\" \"score-query $2\""' _ \
+    "$root/usr/share/man/man1/score-query.1.gz" "$version"
 
 # --- control fields ---------------------------------------------------------
 field() { sed -n "s/^$1: //p" "$ctrl/control"; }
 check "Package: score-query" test "$(field Package)" = score-query
-check "Version: $version, from project()" test -n "$version" -a "$(field Version)" = "$version"
+check "Version: $version, the release's" test -n "$version" -a "$(field Version)" = "$version"
 check "Architecture: $arch, from dpkg" test "$(field Architecture)" = "$arch"
 check "Section: education" test "$(field Section)" = education
 check "Priority: optional" test "$(field Priority)" = optional

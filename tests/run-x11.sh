@@ -6,8 +6,10 @@
 # own free display (-displayfd) and keeps its state in its own temporary
 # directory, so any number can run side by side (ctest -j).
 #
-# COMMAND sees DISPLAY, QT_QPA_PLATFORM=xcb and RUN_X11_WM (openbox or none).
-# --no-wm leaves the display unmanaged, for checking the fallbacks.
+# COMMAND sees DISPLAY, QT_QPA_PLATFORM=xcb, RUN_X11_WM (openbox or none)
+# and, with openbox, RUN_X11_WM_PID: a test may pause its own window manager
+# to play a slow one. --no-wm leaves the display unmanaged, for checking the
+# fallbacks.
 # Exit code 125: the X server or window manager could not be started.
 set -uo pipefail
 
@@ -65,6 +67,8 @@ cmd_pid=
 stopPid() {
     local pid=$1 i
     [ -n "$pid" ] || return 0
+    # A paused one (see RUN_X11_WM_PID) would not take the TERM.
+    kill -CONT "$pid" 2>/dev/null
     kill -TERM "$pid" 2>/dev/null || return 0
     for i in $(seq 50); do
         kill -0 "$pid" 2>/dev/null || break
@@ -140,6 +144,11 @@ if [ "$wm" = openbox ]; then
 fi
 
 export QT_QPA_PLATFORM=xcb RUN_X11_WM=$wm
+if [ -n "$wm_pid" ]; then
+    export RUN_X11_WM_PID=$wm_pid
+else
+    unset RUN_X11_WM_PID
+fi
 unset WAYLAND_DISPLAY
 # In the background so a signal to this script is handled at once; the
 # explicit redirection keeps the caller's standard input (or /dev/null where

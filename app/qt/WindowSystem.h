@@ -12,14 +12,21 @@
 // flags recreates the native window and drops the hints.
 //
 // Qt only learns the frame once a window is mapped. On X11 this asks the
-// window manager beforehand (_NET_REQUEST_FRAME_EXTENTS) and waits for its
-// answer (_NET_FRAME_EXTENTS) for at most frameExtentsTimeoutMs, once per
-// native window. The wait blocks without running the event loop. Without an
-// X11 window manager (none running, or another platform such as offscreen)
-// Qt's own frameGeometry() stands and the hints are not set.
+// window manager beforehand (_NET_REQUEST_FRAME_EXTENTS), once per native
+// window, and waits for its answer (_NET_FRAME_EXTENTS) at most
+// frameExtentsTimeoutMs from the request; the wait blocks without running the
+// event loop. setFixedWindowHints() sends the request, so the work between it
+// and the first question hides most of the wait. A window manager that
+// answers late, or only once the window is mapped, does not hold the window
+// up: a move made before the frame was known is corrected once, when the
+// frame becomes known, unless the window was moved again meanwhile. Without
+// an X11 window manager (none running, or another platform such as
+// offscreen, or a build without X11) Qt's own frameGeometry() stands and the
+// hints are not set.
 //
 // All geometry is in device-independent pixels, in screen coordinates, for
-// top-level widgets.
+// top-level widgets. Which implementation is built is chosen by CMake:
+// x11/WindowSystemX11.cpp or generic/WindowSystemGeneric.cpp.
 
 #include <QMargins>
 #include <QPoint>
@@ -31,8 +38,10 @@ class QWidget;
 
 namespace app::windowsystem {
 
-// How long the first question about a window may wait for the window manager.
-inline constexpr int frameExtentsTimeoutMs = 500;
+// How long, from the request, the first question about a window may wait for
+// the window manager. Openbox answers within a few milliseconds, also on a
+// loaded machine; past this the window goes ahead and is corrected later.
+inline constexpr int frameExtentsTimeoutMs = 100;
 
 // The frame rectangle: Qt's frameGeometry() once Qt knows the frame; before
 // that, on X11, the client geometry grown by the window manager's extents.
@@ -40,11 +49,14 @@ inline constexpr int frameExtentsTimeoutMs = 500;
 QRect outerGeometry(QWidget *window);
 
 // Puts the frame's top-left corner at outerTopLeft, whether the window is
-// mapped or not and whether its native window exists yet or not.
+// mapped or not and whether its native window exists yet or not. Where the
+// frame is not known yet, the client goes to outerTopLeft and moves by the
+// frame once the window manager tells it.
 void moveOuterTo(QWidget *window, QPoint outerTopLeft);
 
 // Motif hints: move and close only; border, title and window menu only.
 // Openbox still draws minimise and maximise buttons; only minimise works.
+// Also asks the window manager for the frame these decorations make.
 void setFixedWindowHints(QWidget *window);
 
 // Keeps the window out of taskbars and pagers (_NET_WM_STATE_SKIP_TASKBAR,
@@ -52,7 +64,7 @@ void setFixedWindowHints(QWidget *window);
 void setSkipTaskbar(QWidget *window);
 
 // The frame extents (left, top, right, bottom) the window manager reported
-// for this window, if one did.
+// for this window, if one did, late answers included.
 std::optional<QMargins> frameExtents(QWidget *window);
 
 // Sends what Qt has queued for the window system now rather than at the next

@@ -103,10 +103,11 @@ QString whereText(QByteArrayView bytes, const Place &place, qsizetype offset)
         .arg(byteText(bytes, offset));
 }
 
+// GB18030 files are still read, but "CSV（逗号分隔）" stores GBK only and
+// turns rarer characters into "?", so the advice is UTF-8 alone.
 QString reexportHint()
 {
-    return QStringLiteral(
-        "请在电子表格中重新导出为 UTF-8（“CSV UTF-8”）或 GB18030（“CSV（逗号分隔）”）编码的 CSV");
+    return QStringLiteral("请在电子表格中重新导出：另存为“CSV UTF-8（逗号分隔）”");
 }
 
 } // namespace

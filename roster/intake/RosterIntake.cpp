@@ -1,11 +1,12 @@
 #include "roster/intake/RosterIntake.h"
 
+#include "roster/core/SealedRoster.h"
 #include "roster/intake/CharText.h"
 #include "roster/intake/CsvReader.h"
 #include "roster/intake/IdCard.h"
-#include "roster/core/SealedRoster.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -203,6 +204,8 @@ struct Check
     bool found = false;
     bool formOnly = false; // a form finding the non-strict build lets pass
     QString message;
+    bool numericId = false;  // an ID cell that shows the spreadsheet took it for a number
+    bool checkDigit = false; // a check-digit finding that does not yet say so
 };
 
 Check problem(const QString &message)
@@ -212,6 +215,19 @@ Check problem(const QString &message)
 Check formProblem(const QString &message)
 {
     return {true, true, message};
+}
+
+// What the checks of a cell need besides its text.
+struct Rules
+{
+    const IntakeOptions &options;
+    const QSet<QString> &confirmed;
+    bool gb18030 = false;
+};
+
+QString saveAsUtf8Hint()
+{
+    return QStringLiteral("请在电子表格中另存为“CSV UTF-8（逗号分隔）”后重新导出");
 }
 
 QString spaceName(char32_t c)
@@ -263,13 +279,43 @@ QString textFormatHint()
     return QStringLiteral("请在电子表格中把该列设为文本格式后重新导出");
 }
 
+// "?", "？" and U+FFFD are what a save in an encoding that cannot hold a
+// character leaves of it; no field of a roster holds one for real.
+Check checkLostCharacter(int field, QStringView v, bool gb18030)
+{
+    CodePoints it(v);
+    char32_t c = 0;
+    for (int i = 1; it.next(&c); ++i) {
+        QString what;
+        if (c == '?')
+            what = QStringLiteral("问号「?」");
+        else if (c == 0xFF1F)
+            what = QStringLiteral("全角问号「？」");
+        else if (c == 0xFFFD)
+            what = QStringLiteral("替换字符（U+FFFD）");
+        else
+            continue;
+        return problem(
+            QStringLiteral("%1第 %2 个字符是%3：原来的字符在保存文件时丢失了。文件被存成了"
+                           "存不下这个字符的编码，例如“CSV（逗号分隔）”只能存 GBK 里的字，"
+                           "生僻字会变成「?」%4；丢失的字无法从文件中找回，")
+                .arg(fieldName(field))
+                .arg(i)
+                .arg(what, gb18030 ? QStringLiteral("（本文件正是这种编码）") : QString()) +
+            saveAsUtf8Hint());
+    }
+    return {};
+}
+
 Check checkSpreadsheetNumber(int field, QStringView v)
 {
     if (isScientific(v)) {
-        return problem(
-            QStringLiteral("%1%2是科学计数法：电子表格把它当成了数字，原来的数字已经丢失；")
-                .arg(fieldName(field), shown(field, v)) +
-            textFormatHint());
+        Check c =
+            problem(QStringLiteral("%1%2是科学计数法：电子表格把它当成了数字，原来的数字已经丢失；")
+                        .arg(fieldName(field), shown(field, v)) +
+                    textFormatHint());
+        c.numericId = field == IdField;
+        return c;
     }
     if (field == IdField || field == TicketField) {
         const QStringView tail = zeroDecimals(v);
@@ -279,9 +325,11 @@ Check checkSpreadsheetNumber(int field, QStringView v)
             const QString said =
                 tail.size() <= 4 ? tail.toString()
                                  : QStringLiteral(".0…（小数点后 %1 个 0）").arg(tail.size() - 1);
-            return problem(QStringLiteral("%1末尾多了「%2」：电子表格把它当成了带小数的数字；")
-                               .arg(fieldName(field), said) +
-                           textFormatHint());
+            Check c = problem(QStringLiteral("%1末尾多了「%2」：电子表格把它当成了带小数的数字；")
+                                  .arg(fieldName(field), said) +
+                              textFormatHint());
+            c.numericId = field == IdField;
+            return c;
         }
     }
     return {};
@@ -300,7 +348,7 @@ Check checkFullWidth(int field, QStringView v)
     return {};
 }
 
-Check checkIdCard(QStringView v)
+Check checkIdCard(QStringView v, const Rules &rules)
 {
     const int n = length(v);
     if (n == idcard::kLength && isAsciiDigits(v.first(17)) && v[17] == u'x')
@@ -343,10 +391,33 @@ Check checkIdCard(QStringView v)
     if (!idcard::isValidDate(year, month, day))
         return problem(badDate + QStringLiteral("该月没有这一天"));
 
+    const bool zeros = v.endsWith(QStringView(u"000"));
     const QChar expected = idcard::checkCharacter(v.first(17));
     if (v[17] != expected) {
-        return problem(QStringLiteral("身份证号%1的校验位应为 %2，实为 %3；可能有数字录错")
-                           .arg(shown(IdField, v), QString(expected), QString(v[17])));
+        Check c = problem(QStringLiteral("身份证号%1的校验位应为 %2，实为 %3；")
+                              .arg(shown(IdField, v), QString(expected), QString(v[17])));
+        if (zeros) {
+            c.message += QStringLiteral("号码末尾是 000，多半是电子表格把它当成了数字：数字格式只"
+                                        "保留 15 位有效数字，后 3 位已经丢失；请把该列设为文本"
+                                        "格式，从原始资料重新输入或粘贴号码");
+            c.numericId = true;
+        } else {
+            c.message += QStringLiteral("可能有数字录错");
+            c.checkDigit = true;
+        }
+        return c;
+    }
+    // One time in eleven a rounded number still has a right check digit;
+    // only the office's records can tell it from a real one.
+    if (zeros && !rules.confirmed.contains(v.toString())) {
+        Check c = problem(
+            QStringLiteral("身份证号%1末尾是 000：电子表格的数字格式只保留 15 位有效数字，身份证号"
+                           "若曾存为数字，后 3 位就会变成 000，而这样的号码约有十一分之一仍能通过"
+                           "校验位检查；请核对原始资料，确认无误后在 SCORE_QUERY_CONFIRMED_IDS "
+                           "中列出（检查时用 rostergen check --confirm-id 号码）")
+                .arg(shown(IdField, v)));
+        c.numericId = true;
+        return c;
     }
     return {};
 }
@@ -383,10 +454,62 @@ Check checkTicket(QStringView v)
     return {};
 }
 
+// The separating dots of minority names, as different input methods type them.
+bool isNameDot(char32_t c)
+{
+    return c == 0xB7 || c == 0x2022 || c == 0x2027 || c == 0x30FB || c == 0xFF65;
+}
+
+// Letters, marks, letter numbers (〇), private-use and not yet assigned
+// characters: what a name may hold in some spelling. Digits, punctuation
+// and symbols are never part of one, so no build lets them through.
+bool mayBeInName(char32_t c)
+{
+    if (isNameDot(c))
+        return true;
+    switch (QChar::category(c)) {
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Other:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Punctuation_Connector:
+    case QChar::Punctuation_Dash:
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_Close:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Punctuation_FinalQuote:
+    case QChar::Punctuation_Other:
+    case QChar::Symbol_Math:
+    case QChar::Symbol_Currency:
+    case QChar::Symbol_Modifier:
+    case QChar::Symbol_Other:
+        return false;
+    default:
+        return true;
+    }
+}
+
 Check checkName(QStringView v)
 {
     const QString hint =
         QStringLiteral("；含「·」或生僻字的姓名请以 SCORE_QUERY_ROSTER_STRICT=OFF 构建");
+    {
+        CodePoints it(v);
+        char32_t c = 0;
+        for (int i = 1; it.next(&c); ++i) {
+            if (mayBeInName(c))
+                continue;
+            if (c == '.') {
+                return problem(QStringLiteral("姓名第 %1 个字符是「.」：姓名中的分隔点应为「·」"
+                                              "（U+00B7）")
+                                   .arg(i));
+            }
+            return problem(QStringLiteral("姓名第 %1 个字符%2不是文字：姓名中不应有数字或符号")
+                               .arg(i)
+                               .arg(charText(c)));
+        }
+    }
     const int n = length(v);
     if (n < 2 || n > 4) {
         return formProblem(
@@ -411,12 +534,21 @@ Check checkName(QStringView v)
     return {};
 }
 
-Check checkScore(QStringView v)
+QString scoreDecimalsText(int decimals)
+{
+    return decimals == 0 ? QStringLiteral("整数") : QStringLiteral("最多 %1 位小数").arg(decimals);
+}
+
+// Scores are never relaxed: a score of a wrong form is shown to the
+// candidate as it stands, so every finding here is an error.
+Check checkScore(QStringView v, const IntakeOptions &o)
 {
     if (v == QStringView(u"0") || v == QStringView(u"缺考"))
         return {};
     const QString expected =
-        QStringLiteral("；应为 0、1 到 99 的数（最多两位小数，末位不为 0）或「缺考」");
+        QStringLiteral("；应为 0 到 %1 的数（%2，末位不为 0，不足 1 分的写作 0）或「缺考」")
+            .arg(o.scoreMax)
+            .arg(scoreDecimalsText(o.scoreDecimals));
     const QString what = QStringLiteral("成绩%1").arg(shown(ScoreField, v));
     const qsizetype dot = v.indexOf(u'.');
     const QStringView whole = dot < 0 ? v : v.first(dot);
@@ -424,32 +556,53 @@ Check checkScore(QStringView v)
     const bool numeric = isAsciiDigits(whole) && (dot < 0 || isAsciiDigits(fraction));
     if (!numeric) {
         if (v.startsWith(u'-') && v.size() > 1 && isAsciiDigit(v[1].unicode()))
-            return formProblem(what + QStringLiteral("是负数") + expected);
-        return formProblem(what + QStringLiteral("不是有效的成绩") + expected);
+            return problem(what + QStringLiteral("是负数") + expected);
+        for (const QChar stop : {QChar(0x3002), QChar(0xFF0E)}) {
+            if (v.contains(stop)) {
+                return problem(what + QStringLiteral("中的「%1」应为半角小数点「.」").arg(stop) +
+                               expected);
+            }
+        }
+        if (v.size() > 1 && isAsciiDigit(v[0].unicode()) && v.endsWith(u'分'))
+            return problem(what + QStringLiteral("末尾多了「分」：成绩只写数字") + expected);
+        return problem(what + QStringLiteral("不是有效的成绩") + expected);
     }
     if (whole.size() > 1 && whole[0] == u'0')
-        return formProblem(what + QStringLiteral("开头有多余的 0") + expected);
-    if (whole.size() > 2)
-        return formProblem(what + QStringLiteral("超出范围：应小于 100") + expected);
-    if (fraction.size() > 2)
-        return formProblem(what + QStringLiteral("的小数超过两位") + expected);
+        return problem(what + QStringLiteral("开头有多余的 0") + expected);
+    if (fraction.size() > o.scoreDecimals) {
+        const QString declared =
+            QStringLiteral("（SCORE_QUERY_SCORE_DECIMALS=%1）").arg(o.scoreDecimals);
+        if (o.scoreDecimals == 0)
+            return problem(what + QStringLiteral("有小数，但本次考试的成绩都是整数") + declared);
+        return problem(what + QStringLiteral("的小数超过 %1 位").arg(o.scoreDecimals) + declared +
+                       expected);
+    }
     if (fraction.endsWith(u'0')) {
         QString fixed = v.toString();
         while (fixed.endsWith(u'0'))
             fixed.chop(1);
         if (fixed.endsWith(u'.'))
             fixed.chop(1);
-        return formProblem(what + QStringLiteral("末尾多余的 0，应写作「%1」").arg(fixed));
+        return problem(what + QStringLiteral("末尾多余的 0，应写作「%1」").arg(fixed));
+    }
+    // No trailing zeros are left, so any fraction makes the score larger.
+    const int maxDigits = int(QString::number(o.scoreMax).size());
+    if (whole.size() > maxDigits || whole.toInt() > o.scoreMax ||
+        (whole.toInt() == o.scoreMax && !fraction.isEmpty())) {
+        return problem(what +
+                       QStringLiteral("超过了满分 %1（SCORE_QUERY_SCORE_MAX=%1）").arg(o.scoreMax) +
+                       expected);
     }
     if (whole == QStringView(u"0"))
-        return formProblem(what + QStringLiteral("不合要求：不足 1 分的成绩只能写作 0") + expected);
+        return problem(what + QStringLiteral("不合要求：不足 1 分的成绩只能写作 0") + expected);
     return {};
 }
 
 // The first applicable check of a cell, in order of what is most likely the
-// real cause: a missing value, stray spaces, the spreadsheet's number
-// formatting, full-width input, and only then the form of the value.
-Check checkCell(int field, QStringView v)
+// real cause: a missing value, characters lost in saving, stray spaces, the
+// spreadsheet's number formatting, full-width input, and only then the form
+// of the value.
+Check checkCell(int field, QStringView v, const Rules &rules)
 {
     if (v.isEmpty()) {
         QString message =
@@ -459,7 +612,9 @@ Check checkCell(int field, QStringView v)
             message += QStringLiteral("，缺考的考生填「缺考」");
         return problem(message);
     }
-    Check c = checkWhiteSpace(field, v);
+    Check c = checkLostCharacter(field, v, rules.gb18030);
+    if (!c.found)
+        c = checkWhiteSpace(field, v);
     if (!c.found && field != NameField)
         c = checkSpreadsheetNumber(field, v);
     if (!c.found && field != NameField)
@@ -468,13 +623,13 @@ Check checkCell(int field, QStringView v)
         return c;
     switch (field) {
     case IdField:
-        return checkIdCard(v);
+        return checkIdCard(v, rules);
     case TicketField:
         return checkTicket(v);
     case NameField:
         return checkName(v);
     default:
-        return checkScore(v);
+        return checkScore(v, rules.options);
     }
 }
 
@@ -503,7 +658,10 @@ class Intake
 public:
     explicit Intake(const IntakeOptions &options)
         : m_options(options)
-    {}
+    {
+        for (const QString &id : options.confirmedIds)
+            m_confirmed.insert(id);
+    }
 
     IntakeResult run(const QByteArray &bytes);
 
@@ -513,6 +671,8 @@ private:
     void checkRow(const std::vector<Cell> &cells);
     void checkDuplicates(int line, const std::array<const Cell *, kFields> &cells,
                          std::array<bool, kFields> &eligible, std::vector<Finding> &found);
+    void checkConfirmations();
+    void noteNumericIds();
 
     IntakeOptions m_options;
     IntakeResult m_result;
@@ -525,6 +685,11 @@ private:
     QHash<QString, int> m_idLines;
     QHash<QString, int> m_ticketLines;
     QHash<std::pair<QString, QString>, int> m_pairLines;
+    QSet<QString> m_confirmed;
+    QSet<QString> m_confirmedSeen;
+    bool m_gb18030 = false;
+    int m_numericIdLine = 0;                  // first line whose ID cell looks like a number
+    std::vector<size_t> m_checkDigitFindings; // listed ones that may owe to that
 };
 
 void Intake::add(Severity severity, int line, int column, const QString &message)
@@ -670,10 +835,19 @@ void Intake::checkRow(const std::vector<Cell> &cells)
     for (int f = 0; f < kFields; ++f)
         fields[size_t(f)] = &cells[size_t(m_index[size_t(f)])];
 
+    if (m_confirmed.contains(fields[IdField]->text))
+        m_confirmedSeen.insert(fields[IdField]->text);
+
+    const Rules rules{m_options, m_confirmed, m_gb18030};
     std::vector<Finding> found;
+    int checkDigitColumn = 0;             // the ID cell's finding is one for noteNumericIds
     std::array<bool, kFields> eligible{}; // may still be judged a duplicate
     for (int f = 0; f < kFields; ++f) {
-        const Check c = checkCell(f, fields[size_t(f)]->text);
+        const Check c = checkCell(f, fields[size_t(f)]->text, rules);
+        if (c.numericId && m_numericIdLine == 0)
+            m_numericIdLine = fields[size_t(f)]->line;
+        if (c.checkDigit)
+            checkDigitColumn = fields[size_t(f)]->column;
         if (!c.found) {
             eligible[size_t(f)] = true;
             continue;
@@ -689,8 +863,13 @@ void Intake::checkRow(const std::vector<Cell> &cells)
     std::stable_sort(found.begin(), found.end(), [](const Finding &a, const Finding &b) {
         return std::pair(a.line, a.column) < std::pair(b.line, b.column);
     });
-    for (const Finding &f : found)
+    for (const Finding &f : found) {
+        const size_t listed = m_result.findings.size();
         add(f.severity, f.line, f.column, f.message);
+        if (checkDigitColumn > 0 && f.column == checkDigitColumn &&
+            f.line == fields[IdField]->line && m_result.findings.size() > listed)
+            m_checkDigitFindings.push_back(listed);
+    }
 
     ++m_recordCount;
     if (m_recordCount <= kMaxRecords) {
@@ -705,8 +884,63 @@ void Intake::checkRow(const std::vector<Cell> &cells)
     }
 }
 
+// A confirmation that matches nothing is most likely a mistyped number, and
+// the number it was meant for would still be refused: never let it pass.
+void Intake::checkConfirmations()
+{
+    QSet<QString> said;
+    for (qsizetype i = 0; i < m_options.confirmedIds.size(); ++i) {
+        const QString &id = m_options.confirmedIds[i];
+        if (said.contains(id))
+            continue;
+        said.insert(id);
+        const QString which =
+            QStringLiteral(
+                "确认的身份证号（SCORE_QUERY_CONFIRMED_IDS 或 --confirm-id）中的第 %1 个%2")
+                .arg(i + 1)
+                .arg(shown(IdField, id));
+        const bool idShaped = length(id) == idcard::kLength &&
+                              isAsciiDigits(QStringView(id).first(17)) &&
+                              (isAsciiDigit(id[17].unicode()) || id[17] == u'X');
+        if (!idShaped) {
+            add(Severity::Error, 0, 0,
+                which + QStringLiteral("不是 18 位的身份证号；应为 17 位数字加一位数字或大写 X"));
+        } else if (!id.endsWith(QStringLiteral("000"))) {
+            add(Severity::Error, 0, 0,
+                which + QStringLiteral("末尾不是 000，不需要确认；请检查是否抄错了号码"));
+        } else if (!m_confirmedSeen.contains(id)) {
+            add(Severity::Error, 0, 0,
+                which + QStringLiteral("不在名单中：确认的号码要与名单里的一字不差；"
+                                       "请检查是否抄错了号码"));
+        }
+    }
+}
+
+// Said once the whole file is known: a wrong check digit in a file whose ID
+// column shows numbers elsewhere may be the spreadsheet's doing, not a typo.
+void Intake::noteNumericIds()
+{
+    if (m_numericIdLine == 0)
+        return;
+    for (const size_t i : m_checkDigitFindings) {
+        m_result.findings[i].message +=
+            QStringLiteral("；本文件第 %1 行的身份证号像是被电子表格当成过数字，这个号码也可能因此"
+                           "丢了数字（数字格式只保留 15 位有效数字），请对照原始资料核对")
+                .arg(m_numericIdLine);
+    }
+}
+
 IntakeResult Intake::run(const QByteArray &bytes)
 {
+    if (m_options.scoreDecimals < 0 || m_options.scoreDecimals > kMaxScoreDecimals ||
+        m_options.scoreMax < kMinScoreMax || m_options.scoreMax > kMaxScoreMax) {
+        add(Severity::Error, 0, 0,
+            QStringLiteral("成绩的小数位数应为 0 到 %1，满分应为 %2 到 %3")
+                .arg(kMaxScoreDecimals)
+                .arg(kMinScoreMax)
+                .arg(kMaxScoreMax));
+        return std::move(m_result);
+    }
     if (bytes.size() > kMaxFileBytes) {
         add(Severity::Error, 0, 0,
             QStringLiteral("文件有 %1 字节，超过了 %2 MiB 的上限，不像是考生名单")
@@ -720,6 +954,7 @@ IntakeResult Intake::run(const QByteArray &bytes)
         return std::move(m_result);
     }
     m_result.encoding = decoded.encoding;
+    m_gb18030 = decoded.encoding == QStringLiteral("GB18030");
 
     csv::CsvReader reader(decoded.text);
     std::vector<Cell> cells;
@@ -737,6 +972,9 @@ IntakeResult Intake::run(const QByteArray &bytes)
     } else if (headerOk && m_dataRows == 0) {
         add(Severity::Error, m_headerLine, 0, QStringLiteral("只有表头，没有任何考生记录"));
     }
+    if (headerOk && !reader.failed())
+        checkConfirmations();
+    noteNumericIds();
 
     if (m_tooManyFinding >= 0) {
         m_result.findings[size_t(m_tooManyFinding)].message =
@@ -788,6 +1026,27 @@ QString formatFinding(const QString &fileName, const Finding &finding)
     const QString severity =
         finding.severity == Severity::Error ? QStringLiteral("错误") : QStringLiteral("警告");
     return QStringLiteral("%1: %2: %3").arg(where, severity, finding.message);
+}
+
+QStringList splitIdList(QStringView text)
+{
+    QStringList out;
+    QString current;
+    CodePoints it(text);
+    char32_t c = 0;
+    const auto flush = [&] {
+        if (!current.isEmpty())
+            out << current;
+        current.clear();
+    };
+    while (it.next(&c)) {
+        if (c == ';' || c == ',' || c == 0xFF1B || c == 0xFF0C || csv::isWhiteSpace(c))
+            flush();
+        else
+            current += fromCodePoint(c);
+    }
+    flush();
+    return out;
 }
 
 QString maskIdCard(const QString &value)

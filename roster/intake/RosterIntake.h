@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -27,14 +28,28 @@ struct Finding
     QString message;
 };
 
+inline constexpr int kMaxScoreDecimals = 3;
+inline constexpr int kMinScoreMax = 1;
+inline constexpr int kMaxScoreMax = 1000;
+
 struct IntakeOptions
 {
-    // Off: findings on the form of names, scores and ticket lengths become
-    // warnings. Emptiness, white space, decoding and duplicates stay errors.
+    // Off: findings on the form of names and ticket numbers become warnings.
+    // Scores, lost characters, unconfirmed IDs ending in 000, emptiness,
+    // white space, decoding and duplicates stay errors: relaxing them could
+    // seal a wrong value.
     bool strict = true;
     // Test fixtures only: the same pair (and so the same numbers) on two
     // records becomes a warning, so the first-match rule can be tested.
     bool allowDuplicatePairs = false;
+    // The examination's scores: at most this many decimals (0 to
+    // kMaxScoreDecimals) and at most this full mark.
+    int scoreDecimals = 2;
+    int scoreMax = 100;
+    // ID-card numbers ending in 000 that the office has checked against its
+    // records. A number cell keeps 15 significant digits, so an 18-digit ID
+    // typed into one ends in 000; unlisted, such an ID is refused.
+    QStringList confirmedIds;
 };
 
 inline constexpr int kMaxListedFindings = 1000;
@@ -58,6 +73,10 @@ IntakeResult checkRoster(const QByteArray &fileBytes, const IntakeOptions &optio
 
 // "FILE:LINE:COLUMN: 错误: message" (or 警告); LINE and COLUMN left out when 0.
 QString formatFinding(const QString &fileName, const Finding &finding);
+
+// A list of ID-card numbers as an office writes it: separated by ';', ','
+// (half- or full-width) or white space; empty entries are dropped.
+QStringList splitIdList(QStringView text);
 
 // An ID-card number for a log: its first 6 and last 4 characters, the rest
 // as '*'. Shorter texts keep less.

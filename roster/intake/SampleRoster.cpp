@@ -250,14 +250,22 @@ std::vector<QString> drawIdCards(Rng &rng)
             const int day = rng.between(1, 31);
             if (!idcard::isValidDate(year, month, day))
                 continue;
-            const QString first17 =
+            QString first17 =
                 area.toString() + u"%1%2%3%4"_s.arg(year, 4, 10, QLatin1Char('0'))
                                       .arg(month, 2, 10, QLatin1Char('0'))
                                       .arg(day, 2, 10, QLatin1Char('0'))
                                       .arg(rng.between(1, 999), 3, 10, QLatin1Char('0'));
-            const QChar check = idcard::checkCharacter(first17);
+            QChar check = idcard::checkCharacter(first17);
             if ((check == u'X') != bool(wantX))
                 continue;
+            // The intake refuses an ID ending in 000 unless the office
+            // confirms it, and the sample builds without confirmations.
+            // Sequence x01 instead of x00 turns check 0 into 9, so no other
+            // draw changes.
+            if (check == u'0' && first17.endsWith(u"00"_s)) {
+                first17[16] = u'1';
+                check = idcard::checkCharacter(first17);
+            }
             QString id = first17 + check;
             if (seen.contains(id))
                 continue;

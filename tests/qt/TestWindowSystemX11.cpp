@@ -1,7 +1,8 @@
 // The frame a real window manager (openbox) draws around our windows, known
 // before the window is shown, and the hints we give it; measured with Qt and
 // with the X server's own tools. Run through tests/run-x11.sh; with --no-wm
-// the same binary checks the fallbacks instead.
+// the same binary checks the fallbacks instead, and a window manager that
+// never answers or answers late.
 #include "app/qt/WindowSystem.h"
 #include "tests/support/X11Tools.h"
 
@@ -13,10 +14,14 @@
 
 #include <xcb/xcb.h>
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <string>
 
 using namespace app;
 using namespace x11tools;
@@ -120,6 +125,26 @@ public:
 
     bool ready() const { return m_ready; }
 
+    // What a window manager writes once it has framed the window, late.
+    bool publishFrameExtents(quint64 window, const QMargins &m)
+    {
+        // _NET_FRAME_EXTENTS is left, right, top, bottom.
+        const uint32_t extents[4] = {uint32_t(m.left()), uint32_t(m.right()), uint32_t(m.top()),
+                                     uint32_t(m.bottom())};
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window),
+                            atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4, extents);
+        return sync();
+    }
+
+    // As a user's drag would, with nobody's frame in between.
+    bool moveWindow(quint64 window, QPoint to)
+    {
+        const uint32_t position[2] = {uint32_t(to.x()), uint32_t(to.y())};
+        xcb_configure_window(m_connection, xcb_window_t(window),
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+        return sync();
+    }
+
 private:
     xcb_atom_t atom(const char *name)
     {
@@ -146,6 +171,51 @@ private:
     bool m_ready = false;
 };
 
+// Openbox stopped for a while: a window manager that answers late. Resumed
+// at the latest when this goes out of scope.
+class PausedWindowManager
+{
+public:
+    PausedWindowManager()
+        : m_pid(pid_t(qEnvironmentVariableIntValue("RUN_X11_WM_PID")))
+    {
+        if (m_pid <= 0 || ::kill(m_pid, SIGSTOP) != 0)
+            return;
+        m_paused = true;
+        // The signal is asynchronous: wait until it has stopped.
+        for (int i = 0; i < 500 && state() != 'T'; ++i)
+            QTest::qSleep(1);
+    }
+
+    ~PausedWindowManager() { resume(); }
+
+    PausedWindowManager(const PausedWindowManager &) = delete;
+    PausedWindowManager &operator=(const PausedWindowManager &) = delete;
+
+    bool paused() const { return m_paused && state() == 'T'; }
+
+    void resume()
+    {
+        if (m_paused)
+            ::kill(m_pid, SIGCONT);
+        m_paused = false;
+    }
+
+private:
+    // The state letter of /proc/<pid>/stat, after the parenthesised name.
+    char state() const
+    {
+        std::ifstream in("/proc/" + std::to_string(m_pid) + "/stat");
+        const std::string stat((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        const auto close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+    }
+
+    pid_t m_pid = 0;
+    bool m_paused = false;
+};
+
 } // namespace
 
 class TestWindowSystemX11 : public QObject
@@ -162,8 +232,13 @@ private Q_SLOTS:
     void fixedWindowHints();
     void panelSkipsTaskbarBeforeMapping();
     void skipTaskbarOnMappedWindow();
+    void lateWindowManagerStillFramesWhereAsked();
     void noWindowManagerFallsBack();
-    void silentWindowManagerTimesOut();
+    void silentWindowManagerDoesNotHoldUpShow();
+    void lateExtentsBeforeShowPlaceTheWindow();
+    void lateExtentsAfterShowMoveTheWindowOnce();
+    void windowMovedMeanwhileStaysPut();
+    void framelessPanelWaitsForNothing();
 
 private:
     bool m_wm = false;
@@ -417,6 +492,44 @@ void TestWindowSystemX11::skipTaskbarOnMappedWindow()
     QTRY_VERIFY(states().contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER")));
 }
 
+void TestWindowSystemX11::lateWindowManagerStillFramesWhereAsked()
+{
+    if (!m_wm)
+        QSKIP("needs the window manager");
+    // Openbox's frame for such a window, asked while it still answers.
+    auto probe = fixedWindow();
+    const auto extents = windowsystem::frameExtents(probe.get());
+    QVERIFY(extents.has_value());
+
+    auto w = fixedWindow();
+    QElapsedTimer timer;
+    timer.start();
+    {
+        PausedWindowManager paused;
+        QVERIFY2(paused.paused(), "RUN_X11_WM_PID names no window manager to pause");
+        QCOMPARE(windowsystem::outerGeometry(w.get()).size(), kFixedSize);
+        const QPoint target(150, 120);
+        windowsystem::moveOuterTo(w.get(), target);
+        w->show();
+        QVERIFY2(timer.elapsed() < 250, QByteArray::number(timer.elapsed()));
+    }
+
+    // Openbox now answers the request, then frames the mapped window.
+    const QRect expected(QPoint(150, 120), kFixedSize.grownBy(*extents));
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTRY_VERIFY2(frameRect(w->winId()) == expected, "the X server has the frame at " +
+                                                        describe(frameRect(w->winId())) +
+                                                        ", expected " + describe(expected));
+    QTRY_COMPARE(w->frameGeometry(), expected);
+    QCOMPARE(windowsystem::outerGeometry(w.get()), expected);
+
+    // Afterwards the window goes where it is moved, frame first, as always.
+    const QRect moved(QPoint(30, 40), expected.size());
+    windowsystem::moveOuterTo(w.get(), moved.topLeft());
+    QTRY_VERIFY2(frameRect(w->winId()) == moved,
+                 "the X server has the frame at " + describe(frameRect(w->winId())));
+}
+
 void TestWindowSystemX11::noWindowManagerFallsBack()
 {
     if (m_wm)
@@ -441,27 +554,158 @@ void TestWindowSystemX11::noWindowManagerFallsBack()
     QCOMPARE(windowsystem::outerGeometry(w.get()), QRect(target, kFixedSize));
 }
 
-void TestWindowSystemX11::silentWindowManagerTimesOut()
+void TestWindowSystemX11::silentWindowManagerDoesNotHoldUpShow()
+{
+    if (m_wm)
+        QSKIP("needs a display without a window manager (run-x11.sh --no-wm)");
+    SilentWindowManager silent;
+    QVERIFY(silent.ready());
+
+    // As the program starts: hints, the outer size, centred, shown.
+    auto w = fixedWindow();
+    QElapsedTimer timer;
+    timer.start();
+    windowsystem::setFixedWindowHints(w.get());
+    const QRect outer = windowsystem::outerGeometry(w.get());
+    const qint64 firstWait = timer.elapsed();
+    QCOMPARE(outer, QRect(w->pos(), kFixedSize));
+    const QPoint target(120, 90);
+    windowsystem::moveOuterTo(w.get(), target);
+    w->show();
+    const qint64 shown = timer.elapsed();
+    // It gave the announced window manager its short while, and no more; it
+    // used to wait half a second here. A bound on blocking, not on speed.
+    QVERIFY2(firstWait >= windowsystem::frameExtentsTimeoutMs, QByteArray::number(firstWait));
+    QVERIFY2(shown < 250, QByteArray::number(shown));
+
+    // The silence is remembered for this window rather than waited out again.
+    timer.restart();
+    QVERIFY(!windowsystem::frameExtents(w.get()).has_value());
+    QCOMPARE(windowsystem::outerGeometry(w.get()), QRect(target, kFixedSize));
+    QVERIFY2(timer.elapsed() < windowsystem::frameExtentsTimeoutMs,
+             QByteArray::number(timer.elapsed()));
+
+    // No frame known: the client goes where the frame would.
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTRY_VERIFY2(xRect(w->winId()) == QRect(target, kFixedSize),
+                 "the X server has the window at " + describe(xRect(w->winId())));
+}
+
+void TestWindowSystemX11::lateExtentsBeforeShowPlaceTheWindow()
 {
     if (m_wm)
         QSKIP("needs a display without a window manager (run-x11.sh --no-wm)");
     SilentWindowManager silent;
     QVERIFY(silent.ready());
     auto w = fixedWindow();
+    const QPoint target(60, 40);
+    windowsystem::moveOuterTo(w.get(), target);
+    QCOMPARE(windowsystem::outerGeometry(w.get()), QRect(target, kFixedSize));
 
+    // The answer comes after the wait, the window still hidden.
+    const QMargins extents(2, 20, 3, 4);
+    QVERIFY(silent.publishFrameExtents(w->winId(), extents));
+    const QRect client(target + QPoint(extents.left(), extents.top()), kFixedSize);
+    QTRY_COMPARE(w->geometry(), client);
+    QVERIFY(!w->isVisible());
+    QVERIFY(windowsystem::frameExtents(w.get()) == extents);
+    QCOMPARE(windowsystem::outerGeometry(w.get()), QRect(target, kFixedSize.grownBy(extents)));
+
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTRY_VERIFY2(xRect(w->winId()) == client,
+                 "the X server has the window at " + describe(xRect(w->winId())));
+}
+
+void TestWindowSystemX11::lateExtentsAfterShowMoveTheWindowOnce()
+{
+    if (m_wm)
+        QSKIP("needs a display without a window manager (run-x11.sh --no-wm)");
+    SilentWindowManager silent;
+    QVERIFY(silent.ready());
+    auto w = fixedWindow();
+    const QPoint target(200, 150);
+    windowsystem::moveOuterTo(w.get(), target);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTRY_VERIFY2(xRect(w->winId()) == QRect(target, kFixedSize),
+                 "the X server has the window at " + describe(xRect(w->winId())));
+
+    // As a window manager that frames the window only once it is mapped.
+    const QMargins extents(4, 23, 4, 4);
+    QVERIFY(silent.publishFrameExtents(w->winId(), extents));
+    const QRect client(target + QPoint(extents.left(), extents.top()), kFixedSize);
+    QTRY_VERIFY2(xRect(w->winId()) == client,
+                 "the X server has the window at " + describe(xRect(w->winId())));
+    QTRY_COMPARE(w->geometry(), client);
+    QCOMPARE(windowsystem::outerGeometry(w.get()), QRect(target, kFixedSize.grownBy(extents)));
+    QVERIFY(windowsystem::frameExtents(w.get()) == extents);
+
+    // Once only: a later change of frame moves nothing.
+    QVERIFY(silent.publishFrameExtents(w->winId(), QMargins(8, 30, 8, 8)));
+    QTRY_VERIFY(windowsystem::frameExtents(w.get()) == QMargins(8, 30, 8, 8));
+    QTest::qWait(300);
+    QCOMPARE(xRect(w->winId()), client);
+    QCOMPARE(w->geometry(), client);
+}
+
+void TestWindowSystemX11::windowMovedMeanwhileStaysPut()
+{
+    if (m_wm)
+        QSKIP("needs a display without a window manager (run-x11.sh --no-wm)");
+    SilentWindowManager silent;
+    QVERIFY(silent.ready());
+    auto w = fixedWindow();
+    windowsystem::moveOuterTo(w.get(), QPoint(200, 150));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+
+    // Moved by someone else before the frame is known: that is where it stays.
+    const QPoint dragged(420, 310);
+    QVERIFY(silent.moveWindow(w->winId(), dragged));
+    QTRY_COMPARE(w->geometry().topLeft(), dragged);
+    const QMargins extents(4, 23, 4, 4);
+    QVERIFY(silent.publishFrameExtents(w->winId(), extents));
+    QTRY_VERIFY(windowsystem::frameExtents(w.get()) == extents);
+    QTest::qWait(300);
+    QCOMPARE(xRect(w->winId()), QRect(dragged, kFixedSize));
+    QCOMPARE(w->geometry().topLeft(), dragged);
+}
+
+void TestWindowSystemX11::framelessPanelWaitsForNothing()
+{
+    if (m_wm)
+        QSKIP("needs a display without a window manager (run-x11.sh --no-wm)");
+    SilentWindowManager silent;
+    QVERIFY(silent.ready());
+    auto panel = panelWindow();
+    windowsystem::setSkipTaskbar(panel.get());
+
+    // As Form2 is docked: its outer rectangle is its client area, at once.
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(!windowsystem::frameExtents(w.get()).has_value());
-    const qint64 firstWait = timer.elapsed();
-    // It did wait for the announced window manager, and no longer than allowed.
-    QVERIFY2(firstWait >= windowsystem::frameExtentsTimeoutMs, QByteArray::number(firstWait));
-    QVERIFY2(firstWait < windowsystem::frameExtentsTimeoutMs + 1500, QByteArray::number(firstWait));
-
-    // The silence is remembered for this window rather than waited out again.
-    timer.restart();
-    QCOMPARE(windowsystem::outerGeometry(w.get()), w->frameGeometry());
+    const QPoint docked(700, 100);
+    windowsystem::moveOuterTo(panel.get(), docked);
+    QCOMPARE(windowsystem::outerGeometry(panel.get()), QRect(docked, panel->size()));
     QVERIFY2(timer.elapsed() < windowsystem::frameExtentsTimeoutMs,
              QByteArray::number(timer.elapsed()));
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    QTRY_VERIFY2(xRect(panel->winId()) == QRect(docked, panel->size()),
+                 "the X server has the panel at " + describe(xRect(panel->winId())));
+
+    // Extents turning up later are no reason to move it.
+    QVERIFY(silent.publishFrameExtents(panel->winId(), QMargins(4, 23, 4, 4)));
+    QTest::qWait(300);
+    QCOMPARE(xRect(panel->winId()), QRect(docked, panel->size()));
+
+    // Each move of the docking timer lands where asked.
+    for (const QPoint to : {QPoint(710, 100), QPoint(720, 130)}) {
+        windowsystem::moveOuterTo(panel.get(), to);
+        QCOMPARE(windowsystem::outerGeometry(panel.get()), QRect(to, panel->size()));
+        QTRY_VERIFY2(xRect(panel->winId()) == QRect(to, panel->size()),
+                     "the X server has the panel at " + describe(xRect(panel->winId())));
+    }
 }
 
 QTEST_MAIN(TestWindowSystemX11)

@@ -31,6 +31,26 @@ QString idWith(const QString &area, const QString &birth, int sequence)
     return first17 + idcard::checkCharacter(first17);
 }
 
+// A valid number ending in 000: what a number cell leaves of an 18-digit ID,
+// one time in eleven with a right check digit. Empty if the day has none.
+QString idEnding000(const QString &area, const QString &birth)
+{
+    for (int sequence = 100; sequence <= 900; sequence += 100) {
+        const QString id = idWith(area, birth, sequence);
+        if (id.endsWith(QStringLiteral("000")))
+            return id;
+    }
+    return {};
+}
+
+// The same first 17 characters with a wrong check character.
+QString withWrongCheck(const QString &id)
+{
+    QString wrong = id;
+    wrong[17] = id[17] == u'0' ? u'1' : u'0';
+    return wrong;
+}
+
 // The example number of GB 11643 itself, whose check character is X.
 const QString kStandardExampleId = QStringLiteral("11010519491231002X");
 
@@ -140,6 +160,10 @@ private Q_SLOTS:
     void nonStrictDemotesFormFindings_data();
     void nonStrictDemotesFormFindings();
     void nonStrictStillFindsDuplicates();
+    void findingsUnderOptions_data();
+    void findingsUnderOptions();
+    void splitsIdLists_data();
+    void splitsIdLists();
     void allowDuplicatePairs();
     void undecodableBytes_data();
     void undecodableBytes();
@@ -437,18 +461,64 @@ void TestIntake::badInput_data()
         QStringLiteral("末尾多余的 0，应写作「85.5」"));
     add("score .0", withField(1, Score, QStringLiteral("85.0")), E, 3, kScoreColumn,
         QStringLiteral("应写作「85」"));
-    add("score 100", withField(1, Score, QStringLiteral("100")), E, 3, kScoreColumn,
-        QStringLiteral("超出范围：应小于 100"));
+    add("score above full mark", withField(1, Score, QStringLiteral("101")), E, 3, kScoreColumn,
+        QStringLiteral("超过了满分 100（SCORE_QUERY_SCORE_MAX=100）"));
+    add("score just above full mark", withField(1, Score, QStringLiteral("100.5")), E, 3,
+        kScoreColumn, QStringLiteral("超过了满分 100"));
     add("score leading zero", withField(1, Score, QStringLiteral("085")), E, 3, kScoreColumn,
         QStringLiteral("开头有多余的 0"));
     add("score three decimals", withField(1, Score, QStringLiteral("85.555")), E, 3, kScoreColumn,
-        QStringLiteral("小数超过两位"));
+        QStringLiteral("小数超过 2 位（SCORE_QUERY_SCORE_DECIMALS=2）"));
     add("score negative", withField(1, Score, QStringLiteral("-5")), E, 3, kScoreColumn,
         QStringLiteral("是负数"));
     add("score below one", withField(1, Score, QStringLiteral("0.5")), E, 3, kScoreColumn,
         QStringLiteral("不足 1 分的成绩只能写作 0"));
     add("score word", withField(1, Score, QStringLiteral("缺席")), E, 3, kScoreColumn,
-        QStringLiteral("不是有效的成绩；应为 0、1 到 99 的数"));
+        QStringLiteral("不是有效的成绩；应为 0 到 100 的数（最多 2 位小数，末位不为 0，不足 1 "
+                       "分的写作 0）或「缺考」"));
+    add("score abandoned", withField(1, Score, QStringLiteral("弃考")), E, 3, kScoreColumn,
+        QStringLiteral("成绩「弃考」不是有效的成绩"));
+    add("score dash", withField(1, Score, QStringLiteral("-")), E, 3, kScoreColumn,
+        QStringLiteral("成绩「-」不是有效的成绩"));
+    add("score with unit", withField(1, Score, QStringLiteral("78.5分")), E, 3, kScoreColumn,
+        QStringLiteral("末尾多了「分」：成绩只写数字"));
+    add("score ideographic full stop", withField(1, Score, QStringLiteral("78。5")), E, 3,
+        kScoreColumn, QStringLiteral("中的「。」应为半角小数点「.」"));
+    add("score full-width full stop", withField(1, Score, QStringLiteral("78．5")), E, 3,
+        kScoreColumn, QStringLiteral("中的「．」应为半角小数点「.」"));
+
+    add("question mark", withField(1, Name, QStringLiteral("王?")), E, 3, kNameColumn,
+        QStringLiteral("姓名第 2 个字符是问号「?」：原来的字符在保存文件时丢失了"),
+        QStringLiteral("王?"));
+    add("question mark says utf-8", withField(1, Name, QStringLiteral("?芳")), E, 3, kNameColumn,
+        QStringLiteral("请在电子表格中另存为“CSV UTF-8（逗号分隔）”后重新导出"),
+        QStringLiteral("?芳"));
+    add("full-width question mark", withField(1, Ticket, QStringLiteral("2024010010？")), E, 3,
+        kTicketColumn, QStringLiteral("准考证号第 11 个字符是全角问号「？」"));
+    QString replaced = id;
+    replaced[4] = QChar(0xFFFD);
+    add("replacement character", withField(1, Id, replaced), E, 3, 1,
+        QStringLiteral("身份证号第 5 个字符是替换字符（U+FFFD）"), replaced);
+    add("question mark score", withField(1, Score, QStringLiteral("?")), E, 3, kScoreColumn,
+        QStringLiteral("成绩第 1 个字符是问号「?」"));
+    add("name digit", withField(1, Name, QStringLiteral("王3")), E, 3, kNameColumn,
+        QStringLiteral("姓名第 2 个字符「3」不是文字：姓名中不应有数字或符号"));
+    add("name full stop", withField(1, Name, QStringLiteral("阿.木")), E, 3, kNameColumn,
+        QStringLiteral("姓名第 2 个字符是「.」：姓名中的分隔点应为「·」"));
+
+    const QString zeros = idEnding000(QStringLiteral("340102"), QStringLiteral("19920301"));
+    add("id ending 000", withField(1, Id, zeros), E, 3, 1,
+        QStringLiteral("身份证号「340102********6000」末尾是 000：电子表格的数字格式只保留 15 位"
+                       "有效数字"),
+        zeros);
+    add("id ending 000 says how", withField(1, Id, zeros), E, 3, 1,
+        QStringLiteral("请核对原始资料，确认无误后在 SCORE_QUERY_CONFIRMED_IDS 中列出"), zeros);
+    // Rounded and wrong: 34010219920301100 has check character 7.
+    const QString roundedWrong = QStringLiteral("340102199203011000");
+    add("id ending 000, wrong check", withField(1, Id, roundedWrong), E, 3, 1,
+        QStringLiteral("校验位应为 7，实为 0；号码末尾是 000，多半是电子表格把它当成了数字：数字"
+                       "格式只保留 15 位有效数字，后 3 位已经丢失"),
+        roundedWrong);
 
     QList<Rec> pair = t;
     pair[3].id = t[0].id;
@@ -546,15 +616,58 @@ void TestIntake::nonStrictDemotesFormFindings_data()
                               << true;
     QTest::newRow("name long") << withField(1, Name, QStringLiteral("阿依古丽买")) << 3
                                << kNameColumn << true;
-    QTest::newRow("score zero") << withField(1, Score, QStringLiteral("85.50")) << 3 << kScoreColumn
+    QTest::newRow("name one character")
+        << withField(1, Name, QStringLiteral("王")) << 3 << kNameColumn << true;
+    QTest::newRow("name rare") << withField(1, Name, QStringLiteral("王\U00020000")) << 3
+                               << kNameColumn << true;
+    QTest::newRow("name latin") << withField(1, Name, QStringLiteral("Ayşe")) << 3 << kNameColumn
                                 << true;
-    QTest::newRow("score 100") << withField(1, Score, QStringLiteral("100")) << 3 << kScoreColumn
-                               << true;
+    QTest::newRow("name 〇") << withField(1, Name, QStringLiteral("李〇")) << 3 << kNameColumn
+                             << true;
     QTest::newRow("ticket short") << withField(1, Ticket, QStringLiteral("2024010010")) << 3
                                   << kTicketColumn << true;
     QTest::newRow("ticket letter")
         << withField(1, Ticket, QStringLiteral("K2024010010")) << 3 << kTicketColumn << true;
 
+    // Scores are never relaxed: a wrong form would be shown as it stands.
+    QTest::newRow("score zero") << withField(1, Score, QStringLiteral("85.50")) << 3 << kScoreColumn
+                                << false;
+    QTest::newRow("score 101") << withField(1, Score, QStringLiteral("101")) << 3 << kScoreColumn
+                               << false;
+    QTest::newRow("score leading zero")
+        << withField(1, Score, QStringLiteral("085")) << 3 << kScoreColumn << false;
+    QTest::newRow("score decimals")
+        << withField(1, Score, QStringLiteral("85.555")) << 3 << kScoreColumn << false;
+    QTest::newRow("score below one")
+        << withField(1, Score, QStringLiteral("0.5")) << 3 << kScoreColumn << false;
+    QTest::newRow("score negative")
+        << withField(1, Score, QStringLiteral("-5")) << 3 << kScoreColumn << false;
+    QTest::newRow("score abandoned")
+        << withField(1, Score, QStringLiteral("弃考")) << 3 << kScoreColumn << false;
+    QTest::newRow("score dash") << withField(1, Score, QStringLiteral("-")) << 3 << kScoreColumn
+                                << false;
+    QTest::newRow("score unit") << withField(1, Score, QStringLiteral("78.5分")) << 3
+                                << kScoreColumn << false;
+    QTest::newRow("score full stop")
+        << withField(1, Score, QStringLiteral("78。5")) << 3 << kScoreColumn << false;
+    QTest::newRow("score full-width")
+        << withField(1, Score, QStringLiteral("７８")) << 3 << kScoreColumn << false;
+    // Nor is anything a save in the wrong encoding left behind.
+    QTest::newRow("question mark")
+        << withField(1, Name, QStringLiteral("王?")) << 3 << kNameColumn << false;
+    QTest::newRow("full-width question mark")
+        << withField(1, Name, QStringLiteral("？芳")) << 3 << kNameColumn << false;
+    QTest::newRow("replacement character")
+        << withField(1, Name, QStringLiteral("王\uFFFD")) << 3 << kNameColumn << false;
+    QTest::newRow("ticket question mark")
+        << withField(1, Ticket, QStringLiteral("2024010010?")) << 3 << kTicketColumn << false;
+    QTest::newRow("name digit") << withField(1, Name, QStringLiteral("王3")) << 3 << kNameColumn
+                                << false;
+    QTest::newRow("name symbol") << withField(1, Name, QStringLiteral("王#")) << 3 << kNameColumn
+                                 << false;
+    QTest::newRow("id ending 000")
+        << withField(1, Id, idEnding000(QStringLiteral("340102"), QStringLiteral("19920301"))) << 3
+        << 1 << false;
     QTest::newRow("empty") << withField(1, Name, {}) << 3 << kNameColumn << false;
     QTest::newRow("space") << withField(1, Name, QStringLiteral("王 芳")) << 3 << kNameColumn
                            << false;
@@ -649,6 +762,235 @@ void TestIntake::allowDuplicatePairs()
     const IntakeResult strict = checkRoster(toCsv(records));
     QCOMPARE(strict.errorCount(), 2);
     QCOMPARE(strict.findings[0].severity, Severity::Error);
+}
+
+// Every finding of a file under given options: "LINE:COLUMN:E|W:phrase" in
+// order, and which values no message may show.
+void TestIntake::findingsUnderOptions_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<QStringList>("confirmed");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("secrets");
+
+    const QList<Rec> t = templateRecords();
+    const QString zeros = idEnding000(QStringLiteral("340102"), QStringLiteral("19920301"));
+    const QString zeros2 = idEnding000(QStringLiteral("110105"), QStringLiteral("19920302"));
+    QVERIFY(!zeros.isEmpty() && !zeros2.isEmpty() && zeros != zeros2);
+    const auto at = [](int line, int column, const char *severity, const QString &phrase) {
+        return QStringLiteral("%1:%2:%3:").arg(line).arg(column).arg(QLatin1String(severity)) +
+               phrase;
+    };
+    const auto row = [](const char *name, const QByteArray &csv, bool strict, int decimals, int max,
+                        const QStringList &confirmed, const QStringList &expected,
+                        const QStringList &secrets = {}) {
+        QTest::newRow(name) << csv << strict << decimals << max << confirmed << expected << secrets;
+    };
+    const auto both = [&](const char *name, const QByteArray &csv, const QStringList &expected,
+                          const QStringList &secrets = {}) {
+        for (const bool strict : {true, false}) {
+            row(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name),
+                                                        strict ? QStringLiteral("strict")
+                                                               : QStringLiteral("relaxed"))),
+                csv, strict, 2, 100, {}, expected, secrets);
+        }
+    };
+
+    // The template's 85.5 made whole, for the rows that declare no decimals.
+    const auto whole = [&t](const QString &score) {
+        QList<Rec> r = t;
+        r[0].score = QStringLiteral("85");
+        r[1].score = score;
+        return toCsv(r);
+    };
+
+    // The declared score form, in both modes alike.
+    for (const bool strict : {true, false}) {
+        const char *mode = strict ? "strict" : "relaxed";
+        row(qPrintable(QStringLiteral("full mark passes, %1").arg(QLatin1String(mode))),
+            withField(1, Score, QStringLiteral("100")), strict, 2, 100, {}, {});
+        row(qPrintable(QStringLiteral("out of 150, %1").arg(QLatin1String(mode))),
+            withField(1, Score, QStringLiteral("128.5")), strict, 2, 150, {}, {});
+        row(qPrintable(QStringLiteral("above 150, %1").arg(QLatin1String(mode))),
+            withField(1, Score, QStringLiteral("150.5")), strict, 2, 150, {},
+            {at(3, kScoreColumn, "E",
+                QStringLiteral("超过了满分 150（SCORE_QUERY_SCORE_MAX=150）"))});
+        row(qPrintable(QStringLiteral("three decimals declared, %1").arg(QLatin1String(mode))),
+            withField(1, Score, QStringLiteral("85.125")), strict, 3, 100, {}, {});
+        row(qPrintable(QStringLiteral("four decimals, %1").arg(QLatin1String(mode))),
+            withField(1, Score, QStringLiteral("85.1255")), strict, 3, 100, {},
+            {at(3, kScoreColumn, "E",
+                QStringLiteral("小数超过 3 位（SCORE_QUERY_SCORE_DECIMALS=3）"))});
+        row(qPrintable(QStringLiteral("whole scores, %1").arg(QLatin1String(mode))),
+            whole(QStringLiteral("85.5")), strict, 0, 100, {},
+            {at(3, kScoreColumn, "E",
+                QStringLiteral(
+                    "有小数，但本次考试的成绩都是整数（SCORE_QUERY_SCORE_DECIMALS=0）"))});
+        row(qPrintable(QStringLiteral("whole scores pass, %1").arg(QLatin1String(mode))),
+            whole(QStringLiteral("85")), strict, 0, 100, {}, {});
+        row(qPrintable(QStringLiteral("expected form follows values, %1").arg(QLatin1String(mode))),
+            whole(QStringLiteral("分")), strict, 0, 150, {},
+            {at(3, kScoreColumn, "E",
+                QStringLiteral(
+                    "应为 0 到 150 的数（整数，末位不为 0，不足 1 分的写作 0）或「缺考」"))});
+    }
+
+    // Names: relaxed mode lets their forms pass, never digits or symbols.
+    row("one-character name, relaxed", withField(1, Name, QStringLiteral("王")), false, 2, 100, {},
+        {at(3, kNameColumn, "W", QStringLiteral("有 1 个字，应为 2 到 4 个汉字"))},
+        {QStringLiteral("王")});
+    row("dot name, relaxed", withField(1, Name, QStringLiteral("阿依·木")), false, 2, 100, {},
+        {at(3, kNameColumn, "W", QStringLiteral("第 3 个字符「·」不是常用汉字"))});
+    both("digit in name", withField(1, Name, QStringLiteral("张3")),
+         {at(3, kNameColumn, "E", QStringLiteral("姓名第 2 个字符「3」不是文字"))});
+    both("question mark in name", withField(1, Name, QStringLiteral("阿?木")),
+         {at(3, kNameColumn, "E", QStringLiteral("姓名第 2 个字符是问号「?」"))});
+
+    // IDs ending in 000: refused in both modes unless confirmed.
+    both("unconfirmed 000", withField(1, Id, zeros),
+         {QStringLiteral("3:1:E:末尾是 000：电子表格的数字格式只保留 15 位有效数字")}, {zeros});
+    for (const bool strict : {true, false}) {
+        row(strict ? "confirmed 000, strict" : "confirmed 000, relaxed", withField(1, Id, zeros),
+            strict, 2, 100, {zeros}, {});
+    }
+    row("confirmed twice", withField(1, Id, zeros), true, 2, 100, {zeros, zeros}, {});
+    QList<Rec> two = t;
+    two[0].id = zeros;
+    two[2].id = zeros2;
+    row("one of two confirmed", toCsv(two), true, 2, 100, {zeros2},
+        {QStringLiteral("2:1:E:「340102********6000」末尾是 000")}, {zeros, zeros2});
+    row("both confirmed", toCsv(two), true, 2, 100, {zeros2, zeros}, {});
+    // A typo in a confirmation passes neither itself nor the number it meant.
+    QString typo = zeros;
+    typo[8] = typo[8] == u'9' ? u'8' : u'9';
+    row("mistyped confirmation", withField(1, Id, zeros), true, 2, 100, {typo},
+        {QStringLiteral("0:0:E:确认的身份证号（SCORE_QUERY_CONFIRMED_IDS 或 --confirm-id）中的第 1 "
+                        "个「340102********6000」不在名单中"),
+         QStringLiteral("3:1:E:末尾是 000")},
+        {zeros, typo});
+    row("confirmation not ending in 000", toCsv(t), false, 2, 100, {t[0].id},
+        {QStringLiteral("0:0:E:中的第 1 个「%1」末尾不是 000，不需要确认")
+             .arg(maskIdCard(t[0].id))},
+        {t[0].id});
+    row("malformed confirmation", withField(1, Id, zeros), true, 2, 100, {zeros, zeros.left(17)},
+        {QStringLiteral("0:0:E:中的第 2 个「340102*******1600」不是 18 位的身份证号")},
+        {zeros.left(17)});
+    row("confirmed but absent", toCsv(t), true, 2, 100, {zeros},
+        {QStringLiteral("0:0:E:「340102********6000」不在名单中")}, {zeros});
+
+    // A wrong check digit where the ID column shows numbers says the
+    // spreadsheet may have lost digits.
+    const QString lost =
+        QStringLiteral("；本文件第 %1 行的身份证号像是被电子表格当成过数字，这个号码"
+                       "也可能因此丢了数字");
+    QList<Rec> sci = t;
+    sci[0].id = QStringLiteral("3.40102E+17");
+    sci[3].id = withWrongCheck(t[3].id);
+    both("check digit near scientific", toCsv(sci),
+         {QStringLiteral("2:1:E:科学计数法"), QStringLiteral("5:1:E:可能有数字录错") + lost.arg(2)},
+         {sci[3].id});
+    QList<Rec> decimal = t;
+    decimal[2].id = t[2].id + QStringLiteral(".0");
+    decimal[0].id = withWrongCheck(t[0].id);
+    both("check digit before zero decimals", toCsv(decimal),
+         {QStringLiteral("2:1:E:可能有数字录错") + lost.arg(4),
+          QStringLiteral("4:1:E:末尾多了「.0」")},
+         {decimal[0].id});
+    QList<Rec> rounded = t;
+    rounded[1].id = zeros;
+    rounded[3].id = withWrongCheck(t[3].id);
+    row("check digit near unconfirmed 000", toCsv(rounded), true, 2, 100, {},
+        {QStringLiteral("3:1:E:末尾是 000"), QStringLiteral("5:1:E:可能有数字录错") + lost.arg(3)},
+        {zeros});
+    row("check digit near confirmed 000", toCsv(rounded), true, 2, 100, {zeros},
+        {QStringLiteral("5:1:E:校验位应为 %1，实为 %2；可能有数字录错")
+             .arg(t[3].id[17])
+             .arg(rounded[3].id[17])});
+    row("check digit alone", withField(3, Id, withWrongCheck(t[3].id)), true, 2, 100, {},
+        {QStringLiteral("5:1:E:可能有数字录错")});
+
+    // A GB18030 file is still read; a "?" in it says which encoding lost it.
+    QList<Rec> gb = t;
+    gb[1].name = QStringLiteral("王?");
+    row("question mark in gb18030", toGb18030(toText(gb)), false, 2, 100, {},
+        {at(3, kNameColumn, "E",
+            QStringLiteral(
+                "原来的字符在保存文件时丢失了。文件被存成了存不下这个字符的编码，例如"
+                "“CSV（逗号分隔）”只能存 GBK 里的字，生僻字会变成「?」（本文件正是这种编码）"))});
+    row("question mark in utf-8", toCsv(gb), false, 2, 100, {},
+        {at(3, kNameColumn, "E",
+            QStringLiteral("生僻字会变成「?」；丢失的字无法从文件中找回，请在电子表格中另存为"
+                           "“CSV UTF-8（逗号分隔）”后重新导出"))});
+}
+
+void TestIntake::findingsUnderOptions()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(bool, strict);
+    QFETCH(int, decimals);
+    QFETCH(int, max);
+    QFETCH(QStringList, confirmed);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, secrets);
+
+    IntakeOptions options;
+    options.strict = strict;
+    options.scoreDecimals = decimals;
+    options.scoreMax = max;
+    options.confirmedIds = confirmed;
+    const IntakeResult result = checkRoster(csv, options);
+    QStringList got;
+    for (const Finding &f : result.findings)
+        got << formatFinding(QStringLiteral("f"), f);
+    QVERIFY2(int(result.findings.size()) == expected.size(), qPrintable(got.join(u'\n')));
+    bool errors = false;
+    for (int i = 0; i < expected.size(); ++i) {
+        const QStringList parts = expected[i].split(u':');
+        const Finding &f = result.findings[size_t(i)];
+        QCOMPARE(f.line, parts[0].toInt());
+        QCOMPARE(f.column, parts[1].toInt());
+        const bool error = parts[2] == u"E";
+        errors = errors || error;
+        QCOMPARE(f.severity, error ? Severity::Error : Severity::Warning);
+        QVERIFY2(f.message.contains(parts.mid(3).join(u':')), qPrintable(f.message));
+    }
+    QCOMPARE(result.hasErrors(), errors);
+    if (!errors)
+        QCOMPARE(int(result.records.size()), int(csv.count('\n')) - 1);
+    const QStringList hidden = secrets + templateIds();
+    for (const QString &line : got) {
+        for (const QString &s : hidden)
+            QVERIFY2(!line.contains(s), qPrintable(line));
+    }
+}
+
+void TestIntake::splitsIdLists_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("ids");
+
+    const QString a = QStringLiteral("340102199203016000");
+    const QString b = QStringLiteral("110105199203024000");
+    QTest::newRow("empty") << QString() << QStringList();
+    QTest::newRow("one") << a << QStringList{a};
+    QTest::newRow("semicolons") << a + u';' + b + u';' << QStringList{a, b};
+    QTest::newRow("commas and spaces")
+        << u' ' + a + QStringLiteral(" ,， ") + b << QStringList{a, b};
+    QTest::newRow("lines") << a + QStringLiteral("\r\n\r\n") + b + u'\n' << QStringList{a, b};
+    QTest::newRow("full-width semicolon") << a + QStringLiteral("；") + b << QStringList{a, b};
+    QTest::newRow("kept as typed")
+        << QStringLiteral("34010219920301600x;abc")
+        << QStringList{QStringLiteral("34010219920301600x"), QStringLiteral("abc")};
+}
+
+void TestIntake::splitsIdLists()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, ids);
+    QCOMPARE(splitIdList(text), ids);
 }
 
 void TestIntake::undecodableBytes_data()
@@ -794,6 +1136,7 @@ void TestIntake::handlesLargeInputs()
     constexpr int kCount = 100000;
     QString text = header() + u'\n';
     text.reserve(kCount * 48);
+    IntakeOptions confirming; // about one number in 1,100 ends in 000
     for (int i = 0; i < kCount; ++i) {
         const int j = i / 1000;
         const QString birth = QStringLiteral("1985%1%2")
@@ -801,13 +1144,16 @@ void TestIntake::handlesLargeInputs()
                                   .arg(j % 28 + 1, 2, 10, QLatin1Char('0'));
         const QString name =
             QString(QChar(char16_t(0x4E00 + i % 100))) + QChar(char16_t(0x4E00 + (i / 100) % 1000));
-        text += idWith(QStringLiteral("320102"), birth, i % 1000) + u',' +
-                QStringLiteral("2024%1").arg(i, 7, 10, QLatin1Char('0')) + u',' + name +
+        const QString id = idWith(QStringLiteral("320102"), birth, i % 1000);
+        if (id.endsWith(QStringLiteral("000")))
+            confirming.confirmedIds << id;
+        text += id + u',' + QStringLiteral("2024%1").arg(i, 7, 10, QLatin1Char('0')) + u',' + name +
                 QStringLiteral(",60\n");
     }
+    QVERIFY(confirming.confirmedIds.size() > 50);
     QElapsedTimer timer;
     timer.start();
-    const IntakeResult many = checkRoster(text.toUtf8());
+    const IntakeResult many = checkRoster(text.toUtf8(), confirming);
     QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(many.findings.size(), size_t(1));
     QCOMPARE(many.findings[0].severity, Severity::Error);

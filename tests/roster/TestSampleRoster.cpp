@@ -173,6 +173,8 @@ private Q_SLOTS:
             QVERIFY2(ageOn(birth, QDate(2024, 12, 31)) <= 45, qPrintable(id));
             QCOMPARE(id.back(), mod112(QStringView(id).left(17)));
             endsInX += id.endsWith(u'X');
+            // What the intake would refuse without a confirmation.
+            QVERIFY2(!id.endsWith(u"000"_s), qPrintable(id));
             seen.insert(id);
         }
         QCOMPARE(endsInX, 105);

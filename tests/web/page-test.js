@@ -63,6 +63,9 @@ function check(name, ok, detail) {
 }
 
 
+// The number a tap on the office's phone dials: an extension after a pause.
+const tel = (phone) => 'tel:' + phone.replace(/^(0\d{2,3}-\d{7,8})-(\d+)$/, '$1,$2');
+
 const $ = (id) => `document.getElementById(${JSON.stringify(id)})`;
 const STATE = `(() => ({
   id: ${$('sq-id')}.value, ticket: ${$('sq-ticket')}.value,
@@ -164,7 +167,7 @@ async function checkStructure(page, label) {
     d.csp.length === 1 && /^default-src 'none';/.test(csp) && !/connect-src/.test(csp) && !/unsafe-inline/.test(csp) &&
     /script-src 'sha256-[A-Za-z0-9+/=]+' 'wasm-unsafe-eval';/.test(csp) && /worker-src blob:/.test(csp), csp);
   check(`${label}: no reference to anything outside the page but the office's phone`,
-    d.links.every((l) => l.startsWith('data:') || l === `tel:${opts.phone}`), d.links);
+    d.links.every((l) => l.startsWith('data:') || l === tel(opts.phone)), d.links);
   check(`${label}: every button and box is at least 44 px tall for a finger`, d.targets.every(([, h]) => h >= 44), d.targets);
   check(`${label}: nothing wider than the phone's screen`, d.width <= 412, d.width);
 }
@@ -178,7 +181,7 @@ async function checkHelp(page, label, shot) {
   const expected = [...T.instructions, `在查询过程中，如有疑问请致电${opts.phone}。`];
   check(`${label}: 软件使用说明 shows the instructions`, h.shown && h.expanded === 'true', h);
   check(`${label}: the instructions' five lines`, JSON.stringify(h.lines) === JSON.stringify(expected), h.lines);
-  check(`${label}: the office's number is a tel: link`, JSON.stringify(h.tel) === JSON.stringify([[`tel:${opts.phone}`, opts.phone]]), h.tel);
+  check(`${label}: the office's number is a tel: link`, JSON.stringify(h.tel) === JSON.stringify([[tel(opts.phone), opts.phone]]), h.tel);
   if (shot) {
     await page.eval(`${$('sq-help')}.scrollIntoView({ block: 'end' })`);
     await page.screenshot(shot);

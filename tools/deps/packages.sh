@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Debian 12 packages needed by one build group, one name a line, so that
 # ./dev and CI install the same set from one list.
-#   win32: MinGW-w64 cross build of the program and of libsodium, run under Wine
+#   win32: MinGW-w64 cross build of the program and of libsodium, run under
+#          Wine in Chinese (locale sources for localedef, Wine's own fonts for
+#          its frames, the faces that stand in for 宋体 and 黑体); signing and
+#          checking the .exe
 #   wasm:  Emscripten build of libsodium and of the lookup engine
 #   web:   wasm, plus the browser that tests and measures the page
 set -euo pipefail
@@ -21,6 +24,8 @@ group() {
         printf '%s\n' g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
             binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev \
             wine wine64 xvfb \
+            fonts-wine locales libc-bin fonts-arphic-uming fonts-wqy-zenhei \
+            osslsigncode openssl python3 \
             cmake ninja-build pkg-config "${libsodium_source[@]}"
         ;;
     wasm)

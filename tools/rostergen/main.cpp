@@ -1,9 +1,13 @@
 // rostergen: the build's roster tool.
 //   rostergen sample [--seed N] [--out FILE]
-//   rostergen check [--no-strict] FILE
+//   rostergen check [INTAKE...] FILE
 //   rostergen seal --in FILE --out FILE.cpp --function NAME --seed SEED
 //                  (--opslimit N --memlimit-mib N | --test-fixture [--allow-duplicate-pairs])
-//                  [--no-strict] [--jobs N]
+//                  [INTAKE...] [--jobs N]
+// INTAKE: --no-strict, --score-decimals N, --score-max N, and the confirmed
+// ID-card numbers ending in 000 as --confirm-id ID[;ID...] (repeatable) or
+// --confirm-file FILE. The build passes a file, so that no full number
+// stands on a command line that a failing build prints.
 // Findings go to standard error, one per line; exit 1 on any error, 2 on bad usage.
 #include "roster/intake/RosterIntake.h"
 #include "roster/intake/SampleRoster.h"
@@ -18,6 +22,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 using namespace roster;
 
@@ -32,19 +37,28 @@ int usage()
 {
     err(QStringLiteral("用法:\n"
                        "  rostergen sample [--seed N] [--out FILE]\n"
-                       "  rostergen check [--no-strict] FILE\n"
+                       "  rostergen check [选项] FILE\n"
                        "  rostergen seal --in FILE --out FILE.cpp --function NAME --seed SEED\n"
                        "                 (--opslimit N --memlimit-mib N | --test-fixture "
                        "[--allow-duplicate-pairs])\n"
-                       "                 [--no-strict] [--jobs N]"));
+                       "                 [选项] [--jobs N]\n"
+                       "选项:\n"
+                       "  --no-strict             姓名和准考证号的写法问题只作警告\n"
+                       "  --score-decimals N      成绩最多 N 位小数（0 到 3，默认 2）\n"
+                       "  --score-max N           满分（1 到 1000，默认 100）\n"
+                       "  --confirm-id ID[;ID…]   已核对的、末尾为 000 的身份证号（可重复）\n"
+                       "  --confirm-file FILE     同上，号码写在文件里"));
     return 2;
 }
 
 // Simple "--name value" / "--flag" parser; positional arguments collected.
+// A value option given twice keeps the last value in `values`; `given` has
+// every name and value in command-line order.
 struct Args
 {
     QStringList positional;
     QHash<QString, QString> values;
+    QList<std::pair<QString, QString>> given;
     QSet<QString> flags;
     QString bad;
 
@@ -58,6 +72,7 @@ struct Args
                 flags << a;
             } else if (valueNames.contains(a) && i + 1 < list.size()) {
                 values[a] = list[++i];
+                given.append({a, values[a]});
             } else {
                 bad = a;
                 return;
@@ -107,6 +122,59 @@ bool report(const QString &file, const IntakeResult &result)
     return !result.hasErrors();
 }
 
+const QSet<QString> kIntakeFlags = {QStringLiteral("--no-strict")};
+const QSet<QString> kIntakeValues = {QStringLiteral("--score-decimals"),
+                                     QStringLiteral("--score-max"), QStringLiteral("--confirm-id"),
+                                     QStringLiteral("--confirm-file")};
+
+// The intake options of `check` and `seal`; nullopt after a message when a
+// value is out of range (*exitCode 2) or a confirmation file cannot be read
+// (*exitCode 1).
+std::optional<IntakeOptions> intakeOptions(const Args &a, int *exitCode)
+{
+    *exitCode = 2;
+    IntakeOptions o;
+    o.strict = !a.flags.contains(QStringLiteral("--no-strict"));
+    if (a.values.contains(QStringLiteral("--score-decimals"))) {
+        const auto n = a.number(QStringLiteral("--score-decimals"));
+        if (!n || *n > quint64(kMaxScoreDecimals)) {
+            err(QStringLiteral("rostergen: --score-decimals 应为 0 到 %1 的整数")
+                    .arg(kMaxScoreDecimals));
+            return std::nullopt;
+        }
+        o.scoreDecimals = int(*n);
+    }
+    if (a.values.contains(QStringLiteral("--score-max"))) {
+        const auto n = a.number(QStringLiteral("--score-max"));
+        if (!n || *n < quint64(kMinScoreMax) || *n > quint64(kMaxScoreMax)) {
+            err(QStringLiteral("rostergen: --score-max 应为 %1 到 %2 的整数")
+                    .arg(kMinScoreMax)
+                    .arg(kMaxScoreMax));
+            return std::nullopt;
+        }
+        o.scoreMax = int(*n);
+    }
+    // In the order given, so that "the second number" in a finding is the
+    // second one the office wrote.
+    for (const auto &[name, value] : a.given) {
+        if (name == QStringLiteral("--confirm-id")) {
+            o.confirmedIds << splitIdList(value);
+            continue;
+        }
+        if (name != QStringLiteral("--confirm-file"))
+            continue;
+        const QString &file = value;
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) {
+            err(QStringLiteral("%1: 错误: 无法读取确认的身份证号：%2").arg(file, f.errorString()));
+            *exitCode = 1;
+            return std::nullopt;
+        }
+        o.confirmedIds << splitIdList(QString::fromUtf8(f.readAll()));
+    }
+    return o;
+}
+
 int cmdSample(const QStringList &list)
 {
     const Args a(list, {}, {QStringLiteral("--seed"), QStringLiteral("--out")});
@@ -130,26 +198,30 @@ int cmdSample(const QStringList &list)
 
 int cmdCheck(const QStringList &list)
 {
-    const Args a(list, {QStringLiteral("--no-strict")}, {});
+    const Args a(list, kIntakeFlags, kIntakeValues);
     if (!a.bad.isEmpty() || a.positional.size() != 1)
         return usage();
+    int failed = 0;
+    const auto options = intakeOptions(a, &failed);
+    if (!options)
+        return failed;
     const QString file = a.positional.first();
     const auto bytes = readFile(file);
     if (!bytes)
         return 1;
-    IntakeOptions options;
-    options.strict = !a.flags.contains(QStringLiteral("--no-strict"));
-    return report(file, checkRoster(*bytes, options)) ? 0 : 1;
+    return report(file, checkRoster(*bytes, *options)) ? 0 : 1;
 }
 
 int cmdSeal(const QStringList &list)
 {
     const Args a(list,
-                 {QStringLiteral("--no-strict"), QStringLiteral("--test-fixture"),
-                  QStringLiteral("--allow-duplicate-pairs")},
-                 {QStringLiteral("--in"), QStringLiteral("--out"), QStringLiteral("--function"),
-                  QStringLiteral("--seed"), QStringLiteral("--opslimit"),
-                  QStringLiteral("--memlimit-mib"), QStringLiteral("--jobs")});
+                 kIntakeFlags + QSet<QString>{QStringLiteral("--test-fixture"),
+                                              QStringLiteral("--allow-duplicate-pairs")},
+                 kIntakeValues +
+                     QSet<QString>{QStringLiteral("--in"), QStringLiteral("--out"),
+                                   QStringLiteral("--function"), QStringLiteral("--seed"),
+                                   QStringLiteral("--opslimit"), QStringLiteral("--memlimit-mib"),
+                                   QStringLiteral("--jobs")});
     const QString in = a.values.value(QStringLiteral("--in"));
     const QString out = a.values.value(QStringLiteral("--out"));
     const QString function = a.values.value(QStringLiteral("--function"));
@@ -165,6 +237,10 @@ int cmdSeal(const QStringList &list)
 
     // Whatever happens below, no stale or half-written output survives a failure.
     QFile::remove(out);
+    int failed = 0;
+    auto intake = intakeOptions(a, &failed);
+    if (!intake)
+        return failed;
 
     SealOptions options = fixtureSealOptions(seed.toUtf8());
     if (!fixture) {
@@ -186,10 +262,8 @@ int cmdSeal(const QStringList &list)
     const auto bytes = readFile(in);
     if (!bytes)
         return 1;
-    IntakeOptions intake;
-    intake.strict = !a.flags.contains(QStringLiteral("--no-strict"));
-    intake.allowDuplicatePairs = a.flags.contains(QStringLiteral("--allow-duplicate-pairs"));
-    const IntakeResult result = checkRoster(*bytes, intake);
+    intake->allowDuplicatePairs = a.flags.contains(QStringLiteral("--allow-duplicate-pairs"));
+    const IntakeResult result = checkRoster(*bytes, *intake);
     if (!report(in, result))
         return 1;
 

@@ -1,6 +1,8 @@
 // rosterverify: proves the roster built into this build against the office's
 // file, through the same tables and lookup as the programs.
-//   rosterverify [--no-strict] [--allow-duplicate-pairs] [--jobs N] FILE
+//   rosterverify [--no-strict] [--allow-duplicate-pairs] [--jobs N]
+//                [--score-decimals N] [--score-max N] [--confirm-file F] FILE
+// The intake options are those the roster was sealed with.
 // Prints one line when every record answers right; otherwise every row that
 // does not, then a closing line. Exit 0 if proven, 1 if not, 2 on bad usage.
 //   rosterverify --tables-digest
@@ -58,6 +60,22 @@ int main(int argc, char **argv)
             options.strict = false;
         } else if (a == QLatin1String("--allow-duplicate-pairs")) {
             options.allowDuplicatePairs = true;
+        } else if ((a == QLatin1String("--score-decimals") || a == QLatin1String("--score-max")) &&
+                   i + 1 < args.size()) {
+            bool ok = false;
+            const int n = args[++i].toInt(&ok);
+            if (!ok)
+                return usage();
+            (a == QLatin1String("--score-decimals") ? options.scoreDecimals : options.scoreMax) = n;
+        } else if (a == QLatin1String("--confirm-file") && i + 1 < args.size()) {
+            QFile confirmed(args[++i]);
+            if (!confirmed.open(QIODevice::ReadOnly)) {
+                say(QStringLiteral("%1: 错误: 无法读取确认的身份证号：%2")
+                        .arg(confirmed.fileName(), confirmed.errorString()),
+                    stderr);
+                return 1;
+            }
+            options.confirmedIds << splitIdList(QString::fromUtf8(confirmed.readAll()));
         } else if (a == QLatin1String("--jobs") && i + 1 < args.size()) {
             bool ok = false;
             jobs = args[++i].toInt(&ok);

@@ -163,6 +163,46 @@ bool safeRawText(const std::string &text, const char *element)
            l.find("<!--") == std::string::npos;
 }
 
+// Every character of `text` a digit, and `text` of the given length (any if 0).
+bool digits(const std::string &text, std::size_t length = 0)
+{
+    return !text.empty() && (length == 0 || text.size() == length) &&
+           std::all_of(text.begin(), text.end(),
+                       [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
+// The phone number forms the build values allow (cmake/BuildValues.cmake):
+// 0551-1234567, 010-12345678, with "-" and an extension of up to six digits,
+// or a mobile number of eleven digits starting with 1.
+bool phoneForm(const std::string &phone)
+{
+    if (phone.size() == 11 && phone[0] == '1')
+        return digits(phone, 11);
+    const std::size_t dash = phone.find('-');
+    if (dash == std::string::npos || (dash != 3 && dash != 4) || phone[0] != '0' ||
+        !digits(phone.substr(0, dash)))
+        return false;
+    const std::string rest = phone.substr(dash + 1);
+    const std::size_t ext = rest.find('-');
+    const std::string number = rest.substr(0, ext);
+    if (!digits(number) || number.size() < 7 || number.size() > 8)
+        return false;
+    return ext == std::string::npos ||
+           (digits(rest.substr(ext + 1)) && rest.size() - ext - 1 <= 6);
+}
+
+// What a phone dials: an extension after a pause (","), which dialers on
+// phones understand; the number as written otherwise.
+std::string telHref(const std::string &phone)
+{
+    std::string href = phone;
+    const std::size_t first = href.find('-');
+    const std::size_t ext = first == std::string::npos ? first : href.find('-', first + 1);
+    if (ext != std::string::npos)
+        href[ext] = ',';
+    return "tel:" + href;
+}
+
 // The instructions as the panel shows them: one paragraph a line, the
 // office's number in the last one dialable.
 std::string instructionsMarkup(const std::string &phone)
@@ -179,19 +219,11 @@ std::string instructionsMarkup(const std::string &phone)
         if (i + 1 == lines.size()) {
             const std::size_t at = line.rfind(phone);
             if (at != std::string::npos)
-                line.replace(at, phone.size(), "<a href=\"tel:" + phone + "\">" + phone + "</a>");
+                line.replace(at, phone.size(), "<a href=\"" + telHref(phone) + "\">" + phone + "</a>");
         }
         out += "<p>" + line + "</p>\n";
     }
     return out;
-}
-
-// Every character of `text` a digit, and `text` of the given length (any if 0).
-bool digits(const std::string &text, std::size_t length = 0)
-{
-    return !text.empty() && (length == 0 || text.size() == length) &&
-           std::all_of(text.begin(), text.end(),
-                       [](unsigned char c) { return c >= '0' && c <= '9'; });
 }
 
 struct Args
@@ -232,9 +264,8 @@ int main(int argc, char **argv)
 
     const std::string phone = args.get("--phone");
     const std::string pages = args.get("--pages");
-    if (phone.size() != 12 || phone[4] != '-' || !digits(phone.substr(0, 4), 4) ||
-        !digits(phone.substr(5), 7))
-        return fail("--phone " + phone + ": expected NNNN-NNNNNNN");
+    if (!phoneForm(phone))
+        return fail("--phone " + phone + ": expected 0551-1234567, 010-12345678, 0551-1234567-8001 or 13912345678");
     if (!digits(pages) || pages.size() > 6 || pages[0] == '0')
         return fail("--pages " + pages + ": expected a number of 64 KiB pages");
 

@@ -1,0 +1,76 @@
+# What the Windows tree takes from the Linux build tree SCORE_QUERY_HOST_BUILD,
+# so that both programs carry the same bytes and there is one set of build
+# values: the sealed roster source rostergen generated, the icon icongen drew,
+# and the title, phone number and version from that tree's CMakeCache.txt.
+#
+# Sets SCORE_QUERY_HOST_SEALED_SOURCE, SCORE_QUERY_HOST_ICON,
+# SCORE_QUERY_APP_TITLE, SCORE_QUERY_CONTACT_PHONE and SCORE_QUERY_VERSION.
+# The Linux tree has to be built first; ./dev build does both in turn.
+
+set(SCORE_QUERY_HOST_BUILD "" CACHE PATH
+    "Linux build tree whose sealed roster, icon and build values the Windows program takes")
+
+if(NOT SCORE_QUERY_HOST_BUILD)
+    message(FATAL_ERROR "SCORE_QUERY_HOST_BUILD is not set. The Windows program takes its sealed "
+        "roster, icon and build values from a built Linux tree: build that first, then pass "
+        "-DSCORE_QUERY_HOST_BUILD=/path/to/it (./dev build does both)")
+endif()
+get_filename_component(_host "${SCORE_QUERY_HOST_BUILD}" ABSOLUTE)
+if(NOT EXISTS "${_host}/CMakeCache.txt")
+    message(FATAL_ERROR "SCORE_QUERY_HOST_BUILD: no CMake build tree at '${_host}' "
+        "(no CMakeCache.txt). Configure and build the Linux tree there first.")
+endif()
+
+load_cache("${_host}" READ_WITH_PREFIX _host_
+    CMAKE_HOME_DIRECTORY CMAKE_PROJECT_VERSION SCORE_QUERY_EFFECTIVE_VERSION
+    SCORE_QUERY_APP_TITLE SCORE_QUERY_CONTACT_PHONE SCORE_QUERY_ICON_ICO)
+
+# Another checkout's tree could carry other texts and another form.
+file(REAL_PATH "${_host_CMAKE_HOME_DIRECTORY}" _host_source)
+file(REAL_PATH "${CMAKE_SOURCE_DIR}" _our_source)
+if(NOT _host_source STREQUAL _our_source)
+    message(FATAL_ERROR "SCORE_QUERY_HOST_BUILD '${_host}' was configured from the sources at "
+        "'${_host_CMAKE_HOME_DIRECTORY}', not from these ('${CMAKE_SOURCE_DIR}')")
+endif()
+if(NOT _host_SCORE_QUERY_APP_TITLE OR NOT _host_SCORE_QUERY_CONTACT_PHONE)
+    message(FATAL_ERROR "SCORE_QUERY_HOST_BUILD '${_host}' holds no build values "
+        "(SCORE_QUERY_APP_TITLE, SCORE_QUERY_CONTACT_PHONE): is it this project's Linux tree?")
+endif()
+
+# The Linux tree has checked the values already; the resource script and a
+# C++ literal take them in quotes, so make sure again that nothing breaks out.
+foreach(_v SCORE_QUERY_APP_TITLE SCORE_QUERY_CONTACT_PHONE)
+    if(_host_${_v} MATCHES "[\"\\\\\n\r]")
+        message(FATAL_ERROR "${_v} from '${_host}' holds a quote, backslash or line break")
+    endif()
+    set(${_v} "${_host_${_v}}")
+endforeach()
+
+# The release's version as the Linux packages carry it (cmake/BuildValues.cmake).
+set(SCORE_QUERY_VERSION "${_host_SCORE_QUERY_EFFECTIVE_VERSION}")
+if(NOT SCORE_QUERY_VERSION)
+    set(SCORE_QUERY_VERSION "${_host_CMAKE_PROJECT_VERSION}")
+endif()
+if(NOT SCORE_QUERY_VERSION)
+    set(SCORE_QUERY_VERSION "${PROJECT_VERSION}")
+endif()
+if(NOT SCORE_QUERY_VERSION MATCHES "^[0-9]+(\\.[0-9]+)?(\\.[0-9]+)?(\\.[0-9]+)?(\\+[0-9A-Za-z.]+)?$")
+    message(FATAL_ERROR "version '${SCORE_QUERY_VERSION}' from '${_host}' is not N[.N[.N[.N]]][+tag]")
+endif()
+
+set(SCORE_QUERY_HOST_SEALED_SOURCE "${_host}/sq_roster_builtin/SealedRosterData.cpp")
+set(SCORE_QUERY_HOST_ICON "${_host_SCORE_QUERY_ICON_ICO}")
+if(NOT SCORE_QUERY_HOST_ICON)
+    set(SCORE_QUERY_HOST_ICON "${_host}/icon/score-query.ico")
+endif()
+foreach(_f "${SCORE_QUERY_HOST_SEALED_SOURCE}" "${SCORE_QUERY_HOST_ICON}")
+    if(NOT EXISTS "${_f}")
+        message(FATAL_ERROR "SCORE_QUERY_HOST_BUILD '${_host}' is configured but not built: "
+            "'${_f}' is missing. Run: cmake --build ${_host}")
+    endif()
+endforeach()
+
+# A new title or phone number in the Linux tree configures this tree again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_host}/CMakeCache.txt")
+
+message(STATUS "Host build: ${_host} (version ${SCORE_QUERY_VERSION})")

@@ -1,0 +1,27 @@
+# The Windows tree (CMAKE_SYSTEM_NAME Windows, cmake/toolchains/MinGW64.cmake):
+# the runtime core, the sealed roster of the Linux tree, the toolkit-free
+# form, the Win32 front-end score-query.exe, and the tests that run on
+# Windows (under Wine here) or on what the tree built.
+
+include(${CMAKE_CURRENT_LIST_DIR}/HostBuild.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Publisher.cmake)
+
+# Windows 7 SP1 is the oldest target: newer functions are looked up at run
+# time (app/win32/Dpi.cpp), so their declarations stay out of reach.
+add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE NOMINMAX
+    WIN32_LEAN_AND_MEAN)
+# One .exe per program that needs no MinGW DLL (libstdc++, libgcc, winpthread).
+add_link_options(-static)
+
+enable_testing()
+
+add_subdirectory(roster/core)
+
+# The Linux tree's sealed roster, compiled as it is.
+add_library(sq_roster_builtin STATIC "${SCORE_QUERY_HOST_SEALED_SOURCE}")
+target_link_libraries(sq_roster_builtin PUBLIC sq_roster_core)
+
+add_subdirectory(app/form)
+add_subdirectory(app/win32)
+
+include(${CMAKE_SOURCE_DIR}/tests/win32/WindowsTree.cmake)

@@ -1,0 +1,30 @@
+# Tests of the Windows tree. The programs run under Wine in a Chinese
+# session (tests/win32/env/zh-session.sh): ./dev test runs this tree's ctest
+# inside one with a fresh prefix; a bare ctest gets one of its own on a
+# prefix kept in this tree (env/in-session.sh).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/env/in-session.sh
+    ${CMAKE_BINARY_DIR}/wine-standalone ${CMAKE_CROSSCOMPILING_EMULATOR})
+include(${CMAKE_SOURCE_DIR}/tests/roster/SealedFormat.cmake)
+
+# The shipped .exe as a file: imports, size, resources, packaging and signing.
+add_test(NAME test_win32_exe
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/exe-check.sh $<TARGET_FILE:score-query>
+        ${SCORE_QUERY_HOST_ICON} ${SCORE_QUERY_VERSION} ${SCORE_QUERY_APP_TITLE})
+set_tests_properties(test_win32_exe PROPERTIES TIMEOUT 120)
+
+# Form1 from inside its process: layout and fonts at two DPIs, keys, the panel.
+add_executable(test_win32_form1 ${CMAKE_CURRENT_LIST_DIR}/TestForm1.cpp)
+target_link_libraries(test_win32_form1 PRIVATE sq_app_win32 sq_roster_builtin sq_win32_resources
+    comctl32)
+target_link_options(test_win32_form1 PRIVATE -municode)
+add_test(NAME test_win32_form1 COMMAND test_win32_form1)
+set_tests_properties(test_win32_form1 PROPERTIES TIMEOUT 60)
+
+# Configuring against a missing, unbuilt or foreign Linux tree stops clearly.
+add_test(NAME test_win32_host_build
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/host-build.sh ${CMAKE_SOURCE_DIR} ${SCORE_QUERY_HOST_BUILD}
+        ${SCORE_QUERY_SODIUM_ROOT})
+set_tests_properties(test_win32_host_build PROPERTIES TIMEOUT 120)
+
+# The program driven from outside, and what the .exe carries of the roster.
+include(${CMAKE_CURRENT_LIST_DIR}/ProgramTests.cmake)

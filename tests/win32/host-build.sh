@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# host-build.sh SOURCE_DIR HOST_BUILD SODIUM_ROOT: the Windows tree's
+# configure step against the Linux tree it takes its artefacts from. Without
+# one, with a folder that is none, with one configured but not built, and
+# with one of another checkout, it must stop with a message that says so;
+# with the real one, the generated build config carries that tree's title,
+# phone number and version.
+set -uo pipefail
+[ $# -eq 3 ] || { echo "usage: host-build.sh SOURCE_DIR HOST_BUILD SODIUM_ROOT" >&2; exit 2; }
+src=$(cd "$1" && pwd) || exit 2
+host=$(cd "$2" && pwd) || exit 2
+sodium=$3
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/host-build.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+passed=0 failed=0
+pass() { passed=$((passed + 1)); echo "ok: $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL: $1"; }
+
+n=0
+# configure EXPECT WHAT [-D...]: EXPECT is "ok" or a text the error must hold.
+configure() {
+    local expect=$1 what=$2
+    shift 2
+    n=$((n + 1))
+    local dir=$tmp/tree-$n log=$tmp/tree-$n.log
+    cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchains/MinGW64.cmake" \
+        -DSCORE_QUERY_SODIUM_ROOT="$sodium" "$@" >"$log" 2>&1
+    local rc=$?
+    if [ "$expect" = ok ]; then
+        if [ $rc -eq 0 ]; then pass "$what: configures"; else
+            tail -n 15 "$log"
+            fail "$what: configure failed"
+        fi
+    elif [ $rc -ne 0 ] && tr -s ' \n' ' ' <"$log" | grep -qF -- "$expect"; then
+        pass "$what: stops with '$expect'"
+    else
+        tail -n 15 "$log"
+        fail "$what: expected a configure error with '$expect' (exit $rc)"
+    fi
+    last=$dir
+}
+
+configure "SCORE_QUERY_HOST_BUILD is not set" "no host tree given"
+configure "no CMake build tree at" "a folder that is no build tree" -DSCORE_QUERY_HOST_BUILD="$tmp"
+
+# A tree that was configured from these sources but has not been built yet.
+mkdir -p "$tmp/unbuilt"
+grep -E '^(CMAKE_HOME_DIRECTORY|CMAKE_PROJECT_VERSION|SCORE_QUERY_APP_TITLE|SCORE_QUERY_CONTACT_PHONE):' \
+    "$host/CMakeCache.txt" >"$tmp/unbuilt/CMakeCache.txt"
+configure "is configured but not built" "a host tree not yet built" -DSCORE_QUERY_HOST_BUILD="$tmp/unbuilt"
+
+mkdir -p "$tmp/other"
+sed "s|^CMAKE_HOME_DIRECTORY:\([A-Z]*\)=.*|CMAKE_HOME_DIRECTORY:\1=$tmp/elsewhere|" \
+    "$tmp/unbuilt/CMakeCache.txt" >"$tmp/other/CMakeCache.txt"
+mkdir -p "$tmp/elsewhere"
+configure "was configured from the sources at" "a host tree of another checkout" \
+    -DSCORE_QUERY_HOST_BUILD="$tmp/other"
+
+configure ok "the real host tree" -DSCORE_QUERY_HOST_BUILD="$host"
+value() { sed -n "s/^$1:[A-Z]*=//p" "$host/CMakeCache.txt"; }
+config=$last/generated/app/win32/BuildConfig.h
+for v in SCORE_QUERY_APP_TITLE SCORE_QUERY_CONTACT_PHONE; do
+    if grep -qF "u\"$(value $v)\"" "$config" 2>/dev/null; then
+        pass "BuildConfig.h has the host's $v"
+    else
+        fail "BuildConfig.h lacks the host's $v '$(value $v)'"
+    fi
+done
+if grep -qF "\"FileVersion\", \"$(value SCORE_QUERY_EFFECTIVE_VERSION)\"" "$last/generated/app/win32/ScoreQuery.rc" 2>/dev/null; then
+    pass "the resource script has the host's version"
+else
+    fail "the resource script lacks the host's version"
+fi
+
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]
