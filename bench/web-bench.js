@@ -12,6 +12,7 @@ const path = require('path');
 const { pathToFileURL } = require('url');
 const { Browser } = require('../tests/web/cdp.js');
 const { records } = require('../tests/web/roster.js');
+const { startEngine } = require('../app/web/worker-in-node.js');
 
 const [pageFile, buildDir] = process.argv.slice(2);
 if (!buildDir) {
@@ -60,12 +61,33 @@ async function pageLookups(last) {
   }
 }
 
+// The same lookup by the page's engine under node, without a browser: what
+// WebAssembly costs, apart from what the browser adds.
+async function engineLookups(last) {
+  const web = path.dirname(pageFile);
+  const pages = JSON.parse(/<script type="application\/json" id="sq-texts">(.*?)<\/script>/
+    .exec(fs.readFileSync(pageFile, 'utf8'))[1]).memoryPages;
+  const worker = await startEngine(path.join(web, 'bin', 'sq_engine.js'), path.join(__dirname, '..', 'app', 'web', 'worker.js'),
+    path.join(web, 'bin', 'sq_engine.wasm'), pages);
+  const times = [];
+  for (let i = 0; i <= RUNS; ++i) {
+    const start = performance.now();
+    worker.post({ type: 'lookup', id: last.id, ticket: last.ticket });
+    const a = await worker.next();
+    times.push(performance.now() - start);
+    if (a.name !== last.name)
+      throw new Error(`the engine answered ${a.name}, not ${last.name}`);
+  }
+  return times.slice(1);
+}
+
 async function main() {
   const roster = records(cached('SCORE_QUERY_ROSTER'));
   const last = roster[roster.length - 1];
   const native = execFileSync(path.join(buildDir, 'bin', 'lookup-native'), ['time', last.id, last.ticket, String(RUNS)],
     { encoding: 'utf8' });
   const nativeMs = Number(/median_ms=([0-9.]+)/.exec(native)[1]);
+  const engineMs = median(await engineLookups(last));
   const pageMs = await pageLookups(last);
   const webMs = median(pageMs);
 
@@ -80,8 +102,9 @@ async function main() {
   const kib = (n) => (n / 1024).toFixed(1);
 
   console.log(`roster: ${roster.length} records, strength ${cached('SCORE_QUERY_KDF_OPSLIMIT')} x ${cached('SCORE_QUERY_KDF_MEMLIMIT_MIB')} MiB; lookup of the last record, median of ${RUNS}`);
-  console.log(`  native core (lookup-native):         ${nativeMs.toFixed(1)} ms`);
-  console.log(`  page, tap to result (headless Chromium): ${webMs.toFixed(1)} ms (runs: ${pageMs.map((t) => t.toFixed(0)).join(' ')})`);
+  console.log(`  native core (lookup-native):               ${nativeMs.toFixed(1)} ms`);
+  console.log(`  the page's engine under node, no browser:  ${engineMs.toFixed(1)} ms (${(engineMs / nativeMs).toFixed(2)}x native)`);
+  console.log(`  page, tap to result (headless Chromium):   ${webMs.toFixed(1)} ms (runs: ${pageMs.map((t) => t.toFixed(0)).join(' ')})`);
   console.log(`  page / native: ${(webMs / nativeMs).toFixed(2)}x (goal: at most 2x)`);
   console.log(`page size: ${size} bytes, ${kib(size)} KiB (goal: at most 600 KiB, ${(size / (600 * 1024)).toFixed(2)} of it)`);
   console.log(`  engine and tables (WebAssembly in base64): ${kib(wasm)} KiB; engine and worker script: ${kib(worker)} KiB; markup, style, page script: ${kib(size - wasm - worker)} KiB`);
