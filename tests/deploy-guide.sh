@@ -134,8 +134,8 @@ head -n 401 "$tree/roster/sample-roster.csv" >"$tree/名单.csv" || exit 2
 export SCORE_QUERY_BUILD_TESTS=OFF
 # The guide's paths (build/bin/rostergen, build/packages/) are dev's default.
 export BUILD_DIR=build
-# The Windows tree's libsodium is only a cache, built from Debian's source:
-# the real build's is shared instead of being built again for the copy.
+# libsodium for the Windows tree and the web page is only a cache, built from
+# Debian's source: the real build's is shared instead of being built again.
 [ -d "$build/deps" ] && export DEPS_DIR="$build/deps"
 
 # --- what the guide says ------------------------------------------------------

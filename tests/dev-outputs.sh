@@ -5,9 +5,10 @@
 # against stand-ins for cmake, cpack, the libsodium build and the package
 # tools, so a row costs no compiler: a failed configure, a failed roster
 # sealing, a build that links the program and then fails, a failed Windows
-# build, a packaging that fails half-way, and missing packages must all leave
-# no program or package of an earlier build; a package run writes SHA256SUMS
-# over every package, the Windows .exe included.
+# build, a failed web page, a packaging that fails half-way, and missing
+# packages must all leave no program, page or package of an earlier build; a
+# package run writes SHA256SUMS over every package, the Windows .exe and the
+# web page included.
 set -uo pipefail
 [ $# -eq 1 ] || { echo "usage: dev-outputs.sh SOURCE_DIR" >&2; exit 2; }
 src=$(cd "$1" && pwd) || exit 2
@@ -19,8 +20,8 @@ mkdir -p "$stubs" "$project/tools/deps" "$project/tools/win32"
 cp "$src/dev" "$project/" || exit 2
 cp "$src/tools/deps/packages.sh" "$project/tools/deps/" || exit 2
 cp "$src/tools/win32/package-exe.sh" "$project/tools/win32/" || exit 2
-# The Windows tree's libsodium, as when it is already built.
-printf '#!/usr/bin/env bash\nmkdir -p "$2/mingw" && echo "libsodium.sh: up to date"\n' \
+# The Windows tree's and the web page's libsodium, as when already built.
+printf '#!/usr/bin/env bash\nmkdir -p "$2/$1" && echo "libsodium.sh: up to date"\n' \
     >"$project/tools/deps/libsodium.sh"
 chmod +x "$project/tools/deps/libsodium.sh"
 
@@ -31,8 +32,14 @@ stub() { # stub NAME BODY: an executable NAME on the front of PATH
 }
 # Configure writes the cache the package step reads the version from; the
 # Linux build links bin/score-query unless told to fail before or after
-# that, the Windows build (a tree named win32) bin/score-query.exe.
+# that, the Windows build (a tree named win32) bin/score-query.exe, the web
+# page's (a tree named web) its page.
 stub cmake '
+if [ "$1" = --build ] && [ "${2##*/}" = web ]; then
+    [ "${STUB_WEB:-ok}" = fail ] && { echo "FAILED: app/web/CMakeFiles/sq_engine.dir/Engine.cpp.o"; exit 1; }
+    echo "page $STUB_RUN" >"$2/score-query-1.0.0+5tub.html"
+    exit 0
+fi
 if [ "$1" = --build ] && [ "${2##*/}" = win32 ]; then
     [ "${STUB_WIN32:-ok}" = fail ] && { echo "FAILED: app/win32/CMakeFiles/score-query.dir/main.cpp.obj"; exit 1; }
     mkdir -p "$2/bin" && echo "exe $STUB_RUN" >"$2/bin/score-query.exe"
@@ -66,8 +73,8 @@ stub apt-get 'echo "apt-get must not run here" >&2; exit 99'
 # --- one row: run dev, then look at the output folder -------------------------
 # row NAME "ENV..." COMMAND RC PROGRAM PACKAGES MESSAGE
 #   RC        exit status wanted: 0, or "fail" for any other
-#   PROGRAM   yes / no: bin/score-query and win32/bin/score-query.exe of
-#             this run are there afterwards / neither is there
+#   PROGRAM   yes / no: bin/score-query, win32/bin/score-query.exe and the
+#             web page of this run are there afterwards / none is there
 #   PACKAGES  the files wanted in packages/, space-separated ("-": no folder)
 #   MESSAGE   a line dev must print (grep -F), or "-"
 n=0
@@ -88,9 +95,12 @@ row() {
             problems+=("no bin/score-query of this run")
         grep -qx "exe $n" "$build/win32/bin/score-query.exe" 2>/dev/null ||
             problems+=("no win32/bin/score-query.exe of this run")
+        grep -qx "page $n" "$build/web/$page" 2>/dev/null ||
+            problems+=("no web/$page of this run")
     else
         [ -e "$build/bin/score-query" ] && problems+=("bin/score-query is still there")
         [ -e "$build/win32/bin/score-query.exe" ] && problems+=("win32/bin/score-query.exe is still there")
+        [ -e "$build/web/$page" ] && problems+=("web/$page is still there")
     fi
     local have
     if [ -d "$build/packages" ]; then
@@ -113,11 +123,11 @@ row() {
 }
 
 deb=score-query_1.0.0+5tub_amd64.deb tgz=score-query-1.0.0+5tub-linux-amd64.tar.gz
-exe=score-query-1.0.0+5tub-windows-x64.exe
-packed="SHA256SUMS $tgz $exe $exe.sha256 $deb"
+exe=score-query-1.0.0+5tub-windows-x64.exe page=score-query-1.0.0+5tub.html
+packed="SHA256SUMS $tgz $exe $exe.sha256 $page $page.sha256 $deb"
 failed_build="dev：构建没有成功，$build/bin/score-query 和 $build/packages/ 已删除，以免把以前的程序当成这一次的。"
 
-row "a build writes both programs" "" build 0 yes - -
+row "a build writes both programs and the web page" "" build 0 yes - -
 row "a package run writes the packages, the .exe and SHA256SUMS" "" package 0 yes "$packed" \
     "dev：版本 1.0.0+5tub 的安装包和校验值 SHA256SUMS 在 $build/packages/ 里。"
 row "a wrong build value removes the earlier programs and packages" STUB_CONFIGURE=fail build fail no - \
@@ -130,6 +140,8 @@ row "a build that fails after linking leaves no program" STUB_BUILD=late package
 row "(packages again)" "" package 0 yes "$packed" -
 row "a failed Windows build leaves neither program" STUB_WIN32=fail build fail no - "$failed_build"
 row "(packages again)" "" package 0 yes "$packed" -
+row "a failed web page leaves no program and no page" STUB_WEB=fail build fail no - "$failed_build"
+row "(packages again)" "" package 0 yes "$packed" -
 row "a packaging that fails half-way leaves no package" STUB_CPACK=late package fail yes - \
     "dev：打包没有成功，$build/packages/ 已删除，以免把以前的安装包当成这一次的。"
 row "(packages again)" "" package 0 yes "$packed" -
@@ -141,9 +153,9 @@ row "missing packages: the line to run, and no earlier program" STUB_MISSING=cma
 # What a package run summed, checked the way the guide checks it.
 env PATH="$stubs:$PATH" BUILD_DIR="$build" STUB_RUN=sums "$project/dev" package >/dev/null 2>&1
 listed=$(cd "$build/packages" 2>/dev/null && sed 's/^[0-9a-f]\{64\}  //' SHA256SUMS | tr '\n' ' ')
-if [ "$listed" = "$tgz $exe $deb " ] && (cd "$build/packages" && sha256sum --quiet -c SHA256SUMS); then
+if [ "$listed" = "$tgz $exe $page $deb " ] && (cd "$build/packages" && sha256sum --quiet -c SHA256SUMS); then
     passed=$((passed + 1))
-    echo "ok: sha256sum -c SHA256SUMS passes over the .tar.gz, the .exe and the .deb, not the .exe's .sha256"
+    echo "ok: sha256sum -c SHA256SUMS passes over the .tar.gz, the .exe, the web page and the .deb, not the .sha256 files"
 else
     failed=$((failed + 1))
     echo "FAIL: SHA256SUMS lists '$listed' or does not check"

@@ -5,11 +5,12 @@
 #          Wine in Chinese (locale sources for localedef, Wine's own fonts for
 #          its frames, the faces that stand in for 宋体 and 黑体); signing and
 #          checking the .exe
-#   wasm:  Emscripten build of libsodium (and later of the program)
+#   wasm:  Emscripten build of libsodium and of the lookup engine
+#   web:   wasm, plus the browser that tests and measures the page
 set -euo pipefail
 
 usage() {
-    echo "usage: $0 win32|wasm..." >&2
+    echo "usage: $0 win32|wasm|web..." >&2
     exit 2
 }
 
@@ -29,6 +30,10 @@ group() {
         ;;
     wasm)
         printf '%s\n' emscripten nodejs "${libsodium_source[@]}"
+        ;;
+    web)
+        group wasm
+        printf '%s\n' chromium
         ;;
     *)
         echo "packages.sh: unknown group '$1'" >&2

@@ -5,7 +5,12 @@
 // The intake options are those the roster was sealed with.
 // Prints one line when every record answers right; otherwise every row that
 // does not, then a closing line. Exit 0 if proven, 1 if not, 2 on bad usage.
+//   rosterverify --tables-digest
+// Prints the digest of the sealed tables it proves, which another build of
+// the same tables (the web page's) must show too.
 #include "roster/core/BuiltInRoster.h"
+#include "roster/core/PairKey.h"
+#include "roster/core/RosterDigest.h"
 #include "roster/intake/Proof.h"
 #include "roster/intake/RosterIntake.h"
 
@@ -27,7 +32,8 @@ void say(const QString &text, FILE *to = stdout)
 int usage()
 {
     say(QStringLiteral(
-            "用法: rosterverify [--no-strict] [--allow-duplicate-pairs] [--jobs N] 名单.csv"),
+            "用法: rosterverify [--no-strict] [--allow-duplicate-pairs] [--jobs N] 名单.csv\n"
+            "      rosterverify --tables-digest"),
         stderr);
     return 2;
 }
@@ -39,6 +45,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
+    if (args == QStringList{QStringLiteral("--tables-digest")}) {
+        if (!initCrypto())
+            return 1;
+        std::printf("%s\n", rosterDigestHex(builtInRoster()).c_str());
+        return 0;
+    }
     IntakeOptions options;
     int jobs = 0;
     QString file;

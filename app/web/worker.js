@@ -1,0 +1,91 @@
+// The page's worker, after the engine's own script (createEngine) in the same
+// text. Messages from the page:
+//   {type: 'start', wasm, pages}  reserve the memory, start the engine;
+//                                 answers {type: 'started'} or with error
+//                                 'memory' (refused) or 'broken'
+//   {type: 'lookup', id, ticket}  answers {type: 'answer', status, name, score},
+//                                 status 0 found, 1 not found, 2 no memory
+//   {type: 'digest'}              answers {type: 'digest', hex}: the sealed
+//                                 tables compiled in, to compare with the proof's
+(function () {
+  'use strict';
+
+  var engine = null;
+  var memory = null;
+
+  function reply(message) {
+    self.postMessage(message);
+  }
+
+  function start(wasm, pages) {
+    try {
+      memory = new WebAssembly.Memory({ initial: pages, maximum: pages });
+    } catch (e) {
+      reply({ type: 'started', error: 'memory' });
+      return;
+    }
+    var quiet = function () {};
+    createEngine({ wasmBinary: new Uint8Array(wasm), wasmMemory: memory, print: quiet, printErr: quiet })
+      .then(function (instance) {
+        if (!instance._sq_start())
+          throw new Error('libsodium cannot run here');
+        engine = instance;
+        reply({ type: 'started' });
+      })
+      .catch(function () {
+        reply({ type: 'started', error: 'broken' });
+      });
+  }
+
+  function readUnits(pointer, units) {
+    var view = new Uint16Array(memory.buffer, pointer, units);
+    var text = '';
+    // In slices: one call per code unit would be slow, one for all may
+    // exceed the argument limit.
+    for (var i = 0; i < units; i += 4096)
+      text += String.fromCharCode.apply(null, view.subarray(i, Math.min(units, i + 4096)));
+    return text;
+  }
+
+  function lookup(id, ticket) {
+    var pointer = engine._sq_typed(id.length, ticket.length);
+    if (!pointer) {
+      reply({ type: 'answer', status: 2, name: '', score: '' });
+      return;
+    }
+    // Code units as typed, ID-card number first; the engine wipes them
+    // after the key derivation.
+    var units = new Uint16Array(memory.buffer, pointer, id.length + ticket.length);
+    for (var i = 0; i < id.length; ++i)
+      units[i] = id.charCodeAt(i);
+    for (var j = 0; j < ticket.length; ++j)
+      units[id.length + j] = ticket.charCodeAt(j);
+    var status = engine._sq_lookup();
+    var name = '';
+    var score = '';
+    if (status === 0) {
+      name = readUnits(engine._sq_answer(0), engine._sq_answer_units(0));
+      score = readUnits(engine._sq_answer(1), engine._sq_answer_units(1));
+    }
+    engine._sq_forget();
+    reply({ type: 'answer', status: status, name: name, score: score });
+  }
+
+  function digest() {
+    var bytes = new Uint8Array(memory.buffer);
+    var hex = '';
+    for (var p = engine._sq_tables_digest(); bytes[p]; ++p)
+      hex += String.fromCharCode(bytes[p]);
+    reply({ type: 'digest', hex: hex });
+  }
+
+  self.onmessage = function (event) {
+    var m = event.data;
+    if (m.type === 'start')
+      start(m.wasm, m.pages);
+    else if (m.type === 'lookup')
+      lookup(m.id, m.ticket);
+    else if (m.type === 'digest')
+      digest();
+  };
+})();

@@ -1,0 +1,160 @@
+// lookup-native: the native core's answers, for comparison with the web
+// page's engine (tests/web/cross-check.js) and as the baseline of its
+// benchmark (bench/web-bench.js).
+//   lookup-native answers builtin|fixture
+//       stdin, one query a line: ID TICKET, each as UTF-16 code units in hex
+//       (four digits a unit, "-" for an empty text); stdout, one answer a
+//       line: STATUS NAME SCORE, status 0 found, 1 not found, 2 failed, name
+//       and score (as the windows show it) encoded alike.
+//   lookup-native time ID TICKET N
+//       N lookups of that pair in the build's own roster; prints the median
+//       and the fastest in milliseconds.
+#include "app/form/Texts.h"
+#include "roster/core/BuiltInRoster.h"
+#include "roster/core/ScoreLookup.h"
+#include "roster/core/Table.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+const roster::SealedRoster &smallRoster();
+}
+
+namespace {
+
+struct Tables
+{
+    explicit Tables(const roster::SealedRoster &r)
+        : roster(r)
+        , zhunkaozhenghao(r.recordCount)
+        , xingming(r.recordCount)
+        , shenfenzhenghao(r.recordCount)
+        , chengji(r.recordCount)
+    {
+        roster::fillTable(shenfenzhenghao, r, roster::Column::Shenfenzhenghao);
+        roster::fillTable(zhunkaozhenghao, r, roster::Column::Zhunkaozhenghao);
+        roster::fillTable(xingming, r, roster::Column::Xingming);
+        roster::fillTable(chengji, r, roster::Column::Chengji);
+    }
+
+    roster::LookupAnswer lookup(std::u16string_view id, std::u16string_view ticket)
+    {
+        return roster::lookup(roster, {zhunkaozhenghao, xingming, shenfenzhenghao, chengji}, id,
+                              ticket, cursor);
+    }
+
+    const roster::SealedRoster &roster;
+    roster::Table zhunkaozhenghao;
+    roster::Table xingming;
+    roster::Table shenfenzhenghao;
+    roster::Table chengji;
+    std::int16_t cursor = 0;
+};
+
+bool fromHex(const std::string &hex, std::u16string &out)
+{
+    out.clear();
+    if (hex == "-")
+        return true;
+    if (hex.empty() || hex.size() % 4 != 0)
+        return false;
+    for (std::size_t i = 0; i < hex.size(); i += 4) {
+        char *end = nullptr;
+        const std::string unit = hex.substr(i, 4);
+        const unsigned long u = std::strtoul(unit.c_str(), &end, 16);
+        if (*end != '\0')
+            return false;
+        out += char16_t(u);
+    }
+    return true;
+}
+
+std::string toHex(std::u16string_view text)
+{
+    if (text.empty())
+        return "-";
+    std::string out;
+    char buf[5];
+    for (char16_t u : text) {
+        std::snprintf(buf, sizeof buf, "%04x", unsigned(u));
+        out += buf;
+    }
+    return out;
+}
+
+// UTF-8 from the command line, for the benchmark's plain ASCII numbers.
+std::u16string ascii(const char *s)
+{
+    return std::u16string(s, s + std::strlen(s));
+}
+
+int answers(const roster::SealedRoster &r)
+{
+    Tables tables(r);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream fields(line);
+        std::string idHex, ticketHex;
+        std::u16string id, ticket;
+        if (!(fields >> idHex >> ticketHex) || !fromHex(idHex, id) || !fromHex(ticketHex, ticket)) {
+            std::fprintf(stderr, "lookup-native: bad query line: %s\n", line.c_str());
+            return 2;
+        }
+        const roster::LookupAnswer a = tables.lookup(id, ticket);
+        const int status = a.status == roster::LookupStatus::Found      ? 0
+                           : a.status == roster::LookupStatus::NotFound ? 1
+                                                                        : 2;
+        // As Form1 shows a found score.
+        const std::u16string_view shown =
+            a.score == form::texts::kAbsentMarker ? form::texts::kAbsentShownAs : a.score;
+        std::printf("%d %s %s\n", status, toHex(a.name).c_str(),
+                    toHex(status == 0 ? shown : std::u16string_view()).c_str());
+    }
+    return 0;
+}
+
+int timeLookups(const char *id, const char *ticket, int n)
+{
+    Tables tables(roster::builtInRoster());
+    const std::u16string i = ascii(id), t = ascii(ticket);
+    std::vector<double> ms;
+    int status = -1;
+    for (int k = 0; k < n; ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        status = int(tables.lookup(i, t).status);
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("median_ms=%.1f fastest_ms=%.1f found=%d\n", ms[ms.size() / 2], ms.front(),
+                status == int(roster::LookupStatus::Found));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!roster::initCrypto())
+        return 1;
+    if (argc == 3 && std::strcmp(argv[1], "answers") == 0) {
+        if (std::strcmp(argv[2], "builtin") == 0)
+            return answers(roster::builtInRoster());
+        if (std::strcmp(argv[2], "fixture") == 0)
+            return answers(fixtures::smallRoster());
+    }
+    if (argc == 5 && std::strcmp(argv[1], "time") == 0 && std::atoi(argv[4]) > 0)
+        return timeLookups(argv[2], argv[3], std::atoi(argv[4]));
+    std::fprintf(stderr, "usage: lookup-native answers builtin|fixture < QUERIES\n"
+                         "       lookup-native time ID TICKET N\n");
+    return 2;
+}

@@ -1,0 +1,280 @@
+// Headless Chromium driven over the DevTools protocol on a pipe
+// (--remote-debugging-pipe: messages on fds 3 and 4, each ended by a NUL),
+// so neither a port nor a WebSocket client is needed: plain node.
+'use strict';
+
+const { spawn, execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+function findChromium() {
+  if (process.env.CHROMIUM)
+    return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', 'command -v "$1"', 'sh', name], { encoding: 'utf8' }).trim();
+    } catch (e) {
+      // not on PATH; try the next name
+    }
+  }
+  throw new Error('no chromium on PATH (install the packages of tools/deps/packages.sh web)');
+}
+
+class Session {
+  constructor(browser, id) {
+    this.browser = browser;
+    this.id = id;
+  }
+  send(method, params) {
+    return this.browser.send(method, params, this.id);
+  }
+}
+
+class Browser {
+  // extraArgs: more command-line switches, e.g. --js-flags=...
+  static async launch(extraArgs = []) {
+    const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'sq-chromium-'));
+    const args = [
+      '--headless', '--remote-debugging-pipe', `--user-data-dir=${userDataDir}`,
+      // Nothing of Chromium's own goes out either, so the network log is the page's.
+      '--no-first-run', '--no-default-browser-check', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--disable-default-apps',
+      '--disable-gpu', '--hide-scrollbars', '--mute-audio', '--disable-dev-shm-usage',
+      ...extraArgs, 'about:blank',
+    ];
+    // Chromium will not start as root with its sandbox; candidates are not root.
+    if (process.getuid && process.getuid() === 0)
+      args.unshift('--no-sandbox');
+    const child = spawn(findChromium(), args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+    const browser = new Browser(child, userDataDir);
+    await browser.send('Browser.getVersion');
+    return browser;
+  }
+
+  constructor(child, userDataDir) {
+    this.child = child;
+    this.userDataDir = userDataDir;
+    this.nextId = 1;
+    this.pending = new Map();
+    this.listeners = [];
+    this.stderr = '';
+    this.exited = false;
+    let buffered = '';
+    child.stdio[4].setEncoding('utf8');
+    child.stdio[4].on('data', (chunk) => {
+      buffered += chunk;
+      let end;
+      while ((end = buffered.indexOf('\0')) >= 0) {
+        const message = JSON.parse(buffered.slice(0, end));
+        buffered = buffered.slice(end + 1);
+        this.dispatch(message);
+      }
+    });
+    child.stderr.setEncoding('utf8');
+    child.stderr.on('data', (chunk) => { this.stderr = (this.stderr + chunk).slice(-4000); });
+    child.on('exit', () => {
+      this.exited = true;
+      for (const { reject } of this.pending.values())
+        reject(new Error('chromium exited\n' + this.stderr));
+      this.pending.clear();
+    });
+  }
+
+  dispatch(message) {
+    if (message.id !== undefined) {
+      const waiting = this.pending.get(message.id);
+      this.pending.delete(message.id);
+      if (!waiting)
+        return;
+      if (message.error)
+        waiting.reject(new Error(`${waiting.method}: ${message.error.message}`));
+      else
+        waiting.resolve(message.result);
+      return;
+    }
+    for (const l of this.listeners.slice())
+      l(message.method, message.params || {}, message.sessionId);
+  }
+
+  send(method, params = {}, sessionId) {
+    if (this.exited)
+      return Promise.reject(new Error('chromium has exited\n' + this.stderr));
+    const id = this.nextId++;
+    const message = { id, method, params };
+    if (sessionId)
+      message.sessionId = sessionId;
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject, method });
+      this.child.stdio[3].write(JSON.stringify(message) + '\0');
+    });
+  }
+
+  // listener(method, params, sessionId) for every event; returns a remover.
+  on(listener) {
+    this.listeners.push(listener);
+    return () => { this.listeners = this.listeners.filter((l) => l !== listener); };
+  }
+
+  waitFor(method, sessionId, timeoutMs = 10000) {
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => { off(); reject(new Error(`no ${method} within ${timeoutMs} ms`)); }, timeoutMs);
+      const off = this.on((m, params, s) => {
+        if (m === method && (!sessionId || s === sessionId)) {
+          clearTimeout(timer);
+          off();
+          resolve(params);
+        }
+      });
+    });
+  }
+
+  // A new tab, attached; the page's workers are attached to as they start.
+  async newPage() {
+    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
+    const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
+    const page = new Page(this, new Session(this, sessionId), targetId);
+    await page.init();
+    return page;
+  }
+
+  async close() {
+    if (!this.exited) {
+      const exited = new Promise((resolve) => this.child.once('exit', resolve));
+      this.send('Browser.close').catch(() => {});
+      const timer = setTimeout(() => this.child.kill('SIGKILL'), 5000);
+      await exited;
+      clearTimeout(timer);
+    }
+    fs.rmSync(this.userDataDir, { recursive: true, force: true });
+  }
+}
+
+class Page {
+  constructor(browser, session, targetId) {
+    this.browser = browser;
+    this.session = session;
+    this.targetId = targetId;
+    this.requests = []; // every URL the page or its workers asked for
+    this.problems = []; // console errors, exceptions, CSP violations
+    this.workers = [];
+  }
+
+  async init() {
+    const b = this.browser;
+    const ours = new Set([this.session.id]);
+    b.on((method, params, sessionId) => {
+      if (method === 'Target.attachedToTarget' && ours.has(sessionId)) {
+        const s = new Session(b, params.sessionId);
+        ours.add(params.sessionId);
+        this.workers.push({ session: s, info: params.targetInfo });
+        s.send('Network.enable').catch(() => {});
+        s.send('Runtime.enable').catch(() => {});
+        s.send('Log.enable').catch(() => {});
+        s.send('Runtime.runIfWaitingForDebugger').catch(() => {});
+      }
+      if (!ours.has(sessionId))
+        return;
+      if (method === 'Network.requestWillBeSent')
+        this.requests.push(params.request.url);
+      else if (method === 'Runtime.exceptionThrown')
+        this.problems.push('exception: ' + JSON.stringify(params.exceptionDetails.exception?.description || params.exceptionDetails.text));
+      else if (method === 'Runtime.consoleAPICalled' && (params.type === 'error' || params.type === 'warning'))
+        this.problems.push(`console.${params.type}: ` + params.args.map((a) => a.value ?? a.description).join(' '));
+      else if (method === 'Log.entryAdded' && (params.entry.level === 'error' || params.entry.level === 'warning'))
+        this.problems.push(`log ${params.entry.level}: ${params.entry.text} ${params.entry.url || ''}`);
+    });
+    const s = this.session;
+    await s.send('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: true, flatten: true });
+    await Promise.all(['Page.enable', 'Runtime.enable', 'Network.enable', 'Log.enable'].map((m) => s.send(m)));
+  }
+
+  // A phone's screen: 412 x 915 CSS pixels, touch, at the given device scale.
+  async emulatePhone(scale = 2) {
+    await this.session.send('Emulation.setDeviceMetricsOverride',
+      { width: 412, height: 915, deviceScaleFactor: scale, mobile: true });
+    await this.session.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  }
+
+  async goto(url) {
+    const loaded = this.browser.waitFor('Page.loadEventFired', this.session.id);
+    const r = await this.session.send('Page.navigate', { url });
+    if (r.errorText)
+      throw new Error(`navigating to ${url}: ${r.errorText}`);
+    await loaded;
+  }
+
+  // The value of a JavaScript expression in the page.
+  async eval(expression) {
+    const r = await this.session.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
+    if (r.exceptionDetails)
+      throw new Error(`${expression}: ${r.exceptionDetails.exception?.description || r.exceptionDetails.text}`);
+    return r.result.value;
+  }
+
+  async waitUntil(expression, timeoutMs = 20000) {
+    const until = Date.now() + timeoutMs;
+    for (;;) {
+      const v = await this.eval(expression);
+      if (v)
+        return v;
+      if (Date.now() > until)
+        throw new Error(`still false after ${timeoutMs} ms: ${expression}`);
+      await new Promise((r) => setTimeout(r, 20));
+    }
+  }
+
+  // The middle of the element, scrolled into view.
+  async centre(selector) {
+    const box = await this.eval(`(() => { const e = document.querySelector(${JSON.stringify(selector)});
+      if (!e) return null; e.scrollIntoView({ block: 'nearest' }); const r = e.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height }; })()`);
+    if (!box || !box.w || !box.h)
+      throw new Error(`nothing to touch at ${selector}`);
+    return box;
+  }
+
+  // A tap, as a finger gives it.
+  async tap(selector) {
+    const { x, y } = await this.centre(selector);
+    await this.session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    await this.session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+
+  // A click with the left mouse button.
+  async click(selector) {
+    const { x, y } = await this.centre(selector);
+    const send = (type) => this.session.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+    await this.session.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
+    await send('mousePressed');
+    await send('mouseReleased');
+  }
+
+  // One key pressed and released in the focused element; Enter, Tab, Escape.
+  async key(name) {
+    const codes = { Enter: [13, '\r'], Tab: [9, ''], Escape: [27, ''] };
+    const [code, text] = codes[name];
+    const base = { key: name, code: name, windowsVirtualKeyCode: code, nativeVirtualKeyCode: code };
+    await this.session.send('Input.dispatchKeyEvent', { type: text ? 'keyDown' : 'rawKeyDown', ...base, text });
+    await this.session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...base });
+  }
+
+  // Types into the element as a keyboard would, after a tap on it.
+  async type(selector, text) {
+    await this.tap(selector);
+    if (text)
+      await this.session.send('Input.insertText', { text });
+  }
+
+  async screenshot(file) {
+    const { data } = await this.session.send('Page.captureScreenshot', { format: 'png' });
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.writeFileSync(file, Buffer.from(data, 'base64'));
+  }
+
+  async close() {
+    await this.browser.send('Target.closeTarget', { targetId: this.targetId });
+  }
+}
+
+module.exports = { Browser, findChromium };

@@ -1,0 +1,115 @@
+// The WebAssembly engine, through the page's own worker code (under node),
+// against the native core (lookup-native): every record of a fixture roster
+// and a set of misses must get the same answer, code unit for code unit.
+// After each lookup no copy of the typed numbers may be left anywhere in the
+// engine's memory.
+//   node cross-check.js ENGINE.js WORKER.js ENGINE.wasm PAGES LOOKUP_NATIVE ROSTER.csv
+'use strict';
+
+const { execFileSync } = require('child_process');
+const { startEngine } = require('../../app/web/worker-in-node.js');
+const { records } = require('./roster.js');
+
+const [engineJs, workerJs, wasm, pages, native, csv] = process.argv.slice(2);
+if (!csv) {
+  console.error('usage: cross-check.js ENGINE.js WORKER.js ENGINE.wasm PAGES LOOKUP_NATIVE ROSTER.csv');
+  process.exit(2);
+}
+
+
+function hex(text) {
+  if (!text)
+    return '-';
+  let out = '';
+  for (let i = 0; i < text.length; ++i)
+    out += text.charCodeAt(i).toString(16).padStart(4, '0');
+  return out;
+}
+
+function utf16le(text) {
+  const b = Buffer.alloc(2 * text.length);
+  for (let i = 0; i < text.length; ++i)
+    b.writeUInt16LE(text.charCodeAt(i), 2 * i);
+  return b;
+}
+
+function queries(rs) {
+  const q = [];
+  for (const r of rs)
+    q.push([r.id, r.ticket, 'record']);
+  const first = rs[0];
+  const withX = rs.find((r) => r.id.endsWith('X'));
+  const other = rs[rs.length - 1];
+  q.push([first.ticket, first.id, 'swapped pair']);
+  q.push([first.id, other.ticket, 'another record\'s ticket']);
+  q.push([other.id, first.ticket, 'another record\'s ID']);
+  if (withX)
+    q.push([withX.id.slice(0, -1) + 'x', withX.ticket, 'lower-case x']);
+  q.push([first.id + ' ', first.ticket, 'trailing space']);
+  q.push([' ' + first.id, first.ticket, 'leading space']);
+  q.push([first.id.replace(/[0-9]/g, (d) => String.fromCharCode(0xff10 + Number(d))), first.ticket, 'full-width digits']);
+  q.push([first.id.slice(0, -1), first.ticket, 'one digit short']);
+  q.push(['', '', 'both empty']);
+  q.push([first.id, '', 'ticket empty']);
+  q.push(['\ud800' + first.id, first.ticket, 'lone surrogate']);
+  q.push(['𠀀' + first.id, first.ticket, 'a character outside the BMP']);
+  q.push([first.id + first.ticket, '', 'both numbers in the ID box']);
+  return q;
+}
+
+async function main() {
+  const rs = records(csv);
+  const qs = queries(rs);
+  const nativeOut = execFileSync(native, ['answers', 'fixture'], {
+    input: qs.map(([id, ticket]) => `${hex(id)} ${hex(ticket)}\n`).join(''),
+    encoding: 'utf8',
+  }).trim().split('\n');
+
+  const worker = await startEngine(engineJs, workerJs, wasm, Number(pages));
+  const [memory] = worker.memories();
+  let passed = 0;
+  let failed = 0;
+  for (let i = 0; i < qs.length; ++i) {
+    const [id, ticket, what] = qs[i];
+    worker.post({ type: 'lookup', id, ticket });
+    const a = await worker.next();
+    const web = `${a.status} ${hex(a.name)} ${hex(a.score)}`;
+    const label = `${what} (${JSON.stringify(id)}, ${JSON.stringify(ticket)})`;
+    const heap = Buffer.from(memory.buffer);
+    const left = [id, ticket].filter((t) => t.length >= 8 && heap.indexOf(utf16le(t)) >= 0);
+    if (left.length) {
+      ++failed;
+      console.log(`FAIL: ${label}: still in the engine's memory after the lookup: ${JSON.stringify(left)}`);
+    } else {
+      ++passed;
+    }
+    if (web === nativeOut[i]) {
+      ++passed;
+      console.log(`ok: ${label}: ${a.status === 0 ? `${a.name} ${a.score}` : ['found', 'not found', 'failed'][a.status]}`);
+    } else {
+      ++failed;
+      console.log(`FAIL: ${label}: web ${web} (${a.name} ${a.score}), native ${nativeOut[i]}`);
+    }
+  }
+  // The records themselves, not only agreement: a hit shows the roster's
+  // name and score ("缺考" as "0"); the first of a duplicated pair wins.
+  const seen = new Set();
+  for (let i = 0; i < rs.length; ++i) {
+    const r = rs[i];
+    const key = r.id + '|' + r.ticket;
+    const expected = seen.has(key) ? null : `0 ${hex(r.name)} ${hex(r.score === '缺考' ? '0' : r.score)}`;
+    seen.add(key);
+    if (expected === null)
+      continue;
+    if (nativeOut[i] === expected) {
+      ++passed;
+    } else {
+      ++failed;
+      console.log(`FAIL: record ${i + 1} (${r.name}): expected ${expected}, got ${nativeOut[i]}`);
+    }
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  return failed ? 1 : 0;
+}
+
+main().then((code) => { process.exitCode = code; }, (e) => { console.error(e); process.exitCode = 1; });

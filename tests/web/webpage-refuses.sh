@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# webpage-refuses.sh WEBPAGE TEMPLATES_DIR: the page generator writes a page
+# from good inputs and refuses, without writing one, inputs that would break
+# the page: a script or style that would end its element early, a template
+# placeholder it does not know, a phone number not of the designed form, an
+# engine that is not WebAssembly.
+set -uo pipefail
+[ $# -eq 2 ] || { echo "usage: webpage-refuses.sh WEBPAGE TEMPLATES_DIR" >&2; exit 2; }
+webpage=$1 templates=$2
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/webpage.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+passed=0 failed=0
+pass() { passed=$((passed + 1)); echo "ok: $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL: $1"; }
+
+# Inputs that would do: the real templates, a stand-in engine.
+good=$tmp/good
+mkdir -p "$good"
+cp "$templates"/page.html "$templates"/page.css "$templates"/page.js "$templates"/worker.js "$good/"
+echo 'var createEngine = function () { return Promise.reject(new Error("stand-in")); };' >"$tmp/engine.js"
+printf '\0asm\1\0\0\0' >"$tmp/engine.wasm"
+printf '\211PNG\r\n\032\n' >"$tmp/icon.png"
+
+# run NAME EXPECTED_EXIT [TEMPLATES [ENGINE [WASM [PHONE [TEL]]]]]
+run() {
+    local name=$1 want=$2 dir=${3:-$good} engine=${4:-$tmp/engine.js} wasm=${5:-$tmp/engine.wasm}
+    local phone=${6:-0551-1234567} tel=${7:-tel:0551-1234567}
+    local out=$tmp/page-$passed-$failed.html
+    "$webpage" --templates "$dir" --engine "$engine" --wasm "$wasm" --pages 256 \
+        --title "标题" --phone "$phone" --icon "$tmp/icon.png" --out "$out" >"$tmp/log" 2>&1
+    local rc=$?
+    if [ $rc -ne "$want" ]; then
+        fail "$name: exit $rc, expected $want"; sed 's/^/    | /' "$tmp/log"
+    elif [ "$want" -ne 0 ] && [ -e "$out" ]; then
+        fail "$name: refused, but wrote a page"
+    elif [ "$want" -eq 0 ] && ! grep -qF "href=\"$tel\">$phone</a>" "$out"; then
+        fail "$name: the page does not dial $phone as $tel"
+    else
+        pass "$name"
+    fi
+}
+
+variant() { # variant NAME FILE SED-SCRIPT: a copy of the templates with FILE changed
+    local dir=$tmp/$1
+    mkdir -p "$dir"
+    cp "$good"/* "$dir/"
+    sed -i "$3" "$dir/$2"
+    echo "$dir"
+}
+
+run "good inputs give a page" 0
+run "a three-digit area code and eight digits" 0 "$good" "$tmp/engine.js" "$tmp/engine.wasm" 010-12345678 tel:010-12345678
+run "an extension, dialled after a pause" 0 "$good" "$tmp/engine.js" "$tmp/engine.wasm" 0551-1234567-8001 tel:0551-1234567,8001
+run "a mobile number" 0 "$good" "$tmp/engine.js" "$tmp/engine.wasm" 13912345678 tel:13912345678
+run "a page script holding </script>" 1 "$(variant script page.js '1i var s = "</SCRIPT>";')"
+run "a worker script holding <!--" 1 "$(variant worker worker.js '1i var s = "<!--";')"
+run "a style holding </style>" 1 "$(variant style page.css '1i /* </style> */')"
+run "an unknown placeholder" 1 "$(variant token page.html 's/<title>/<title>@NO_SUCH_TEXT@/')"
+echo 'var x = "</script>";' >"$tmp/bad-engine.js"
+run "an engine holding </script>" 1 "$good" "$tmp/bad-engine.js"
+echo 'not wasm' >"$tmp/bad.wasm"
+run "an engine that is not WebAssembly" 1 "$good" "$tmp/engine.js" "$tmp/bad.wasm"
+run "a phone number with a space" 1 "$good" "$tmp/engine.js" "$tmp/engine.wasm" "0551 1234567"
+run "a phone number with a seven-digit extension" 1 "$good" "$tmp/engine.js" "$tmp/engine.wasm" "0551-1234567-1234567"
+
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]

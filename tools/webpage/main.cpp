@@ -1,0 +1,365 @@
+// webpage: puts the candidates' web page together, one self-contained file.
+//   webpage --templates DIR --engine ENGINE.js --wasm ENGINE.wasm --pages N
+//           --title TITLE --phone PHONE --icon ICON.png --out PAGE.html
+// DIR holds page.html, page.css, page.js and worker.js. The texts are the
+// windows' (app/form/Texts.h) and the page's own few (app/web/PageTexts.h);
+// the engine's script and the worker's run from one inlined text, the
+// engine's WebAssembly is inlined in base64, and the Content-Security-Policy
+// allows exactly the inlined script and style by their SHA-256.
+// Exit 0 when written, 1 on failure, 2 on bad usage.
+#include "app/form/Texts.h"
+#include "app/web/PageTexts.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+int fail(const std::string &what)
+{
+    std::fprintf(stderr, "webpage: %s\n", what.c_str());
+    return 1;
+}
+
+bool readFile(const std::string &path, std::string &out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return bool(in) || in.eof();
+}
+
+std::string utf8(std::u16string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xd800 && c < 0xdc00 && i + 1 < text.size() && text[i + 1] >= 0xdc00 &&
+            text[i + 1] < 0xe000)
+            c = 0x10000 + ((c - 0xd800) << 10) + (text[++i] - 0xdc00);
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xc0 | (c >> 6));
+            out += char(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            out += char(0xe0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3f));
+            out += char(0x80 | (c & 0x3f));
+        } else {
+            out += char(0xf0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3f));
+            out += char(0x80 | ((c >> 6) & 0x3f));
+            out += char(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
+}
+
+std::string html(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string html(std::u16string_view text)
+{
+    return html(utf8(text));
+}
+
+// A caption: each ASCII space half a character wide, as in the windows'
+// fonts, whatever the phone's font makes of a space; the text stays the same.
+std::string caption(std::u16string_view text)
+{
+    std::string out;
+    for (char c : html(text)) {
+        if (c == ' ')
+            out += "<span class=\"sq-sp\"> </span>";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A JSON string that is also safe inside a <script> element.
+std::string json(std::string_view text)
+{
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20 || c == '<' || c == '>' || c == '&') {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else if (c == 0xe2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(text[i + 2]) & 0xfe) == 0xa8) {
+            // U+2028 and U+2029 end a line in older JavaScript.
+            out += static_cast<unsigned char>(text[i + 2]) == 0xa8 ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string base64(std::string_view bytes)
+{
+    const int variant = sodium_base64_VARIANT_ORIGINAL;
+    std::string out(sodium_base64_encoded_len(bytes.size(), variant), '\0');
+    sodium_bin2base64(out.data(), out.size(),
+                      reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), variant);
+    out.resize(out.size() - 1); // the terminating NUL
+    return out;
+}
+
+// The CSP source expression that allows exactly this inline text.
+std::string sha256Source(std::string_view text)
+{
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char *>(text.data()), text.size());
+    return "'sha256-" +
+           base64(std::string_view(reinterpret_cast<const char *>(digest), sizeof digest)) + "'";
+}
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+// Raw text inside <script> or <style> ends at the first "</script" or
+// "</style"; "<!--" would change how the parser reads what follows.
+bool safeRawText(const std::string &text, const char *element)
+{
+    const std::string l = lower(text);
+    return l.find(std::string("</") + element) == std::string::npos &&
+           l.find("<!--") == std::string::npos;
+}
+
+// Every character of `text` a digit, and `text` of the given length (any if 0).
+bool digits(const std::string &text, std::size_t length = 0)
+{
+    return !text.empty() && (length == 0 || text.size() == length) &&
+           std::all_of(text.begin(), text.end(),
+                       [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
+// The phone number forms the build values allow (cmake/BuildValues.cmake):
+// 0551-1234567, 010-12345678, with "-" and an extension of up to six digits,
+// or a mobile number of eleven digits starting with 1.
+bool phoneForm(const std::string &phone)
+{
+    if (phone.size() == 11 && phone[0] == '1')
+        return digits(phone, 11);
+    const std::size_t dash = phone.find('-');
+    if (dash == std::string::npos || (dash != 3 && dash != 4) || phone[0] != '0' ||
+        !digits(phone.substr(0, dash)))
+        return false;
+    const std::string rest = phone.substr(dash + 1);
+    const std::size_t ext = rest.find('-');
+    const std::string number = rest.substr(0, ext);
+    if (!digits(number) || number.size() < 7 || number.size() > 8)
+        return false;
+    return ext == std::string::npos ||
+           (digits(rest.substr(ext + 1)) && rest.size() - ext - 1 <= 6);
+}
+
+// What a phone dials: an extension after a pause (","), which dialers on
+// phones understand; the number as written otherwise.
+std::string telHref(const std::string &phone)
+{
+    std::string href = phone;
+    const std::size_t first = href.find('-');
+    const std::size_t ext = first == std::string::npos ? first : href.find('-', first + 1);
+    if (ext != std::string::npos)
+        href[ext] = ',';
+    return "tel:" + href;
+}
+
+// The instructions as the panel shows them: one paragraph a line, the
+// office's number in the last one dialable.
+std::string instructionsMarkup(const std::string &phone)
+{
+    const std::string text = utf8(form::texts::instructions(std::u16string(phone.begin(), phone.end())));
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
+        lines.push_back(text.substr(from, at - from));
+    lines.push_back(text.substr(from));
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = html(lines[i]);
+        if (i + 1 == lines.size()) {
+            const std::size_t at = line.rfind(phone);
+            if (at != std::string::npos)
+                line.replace(at, phone.size(), "<a href=\"" + telHref(phone) + "\">" + phone + "</a>");
+        }
+        out += "<p>" + line + "</p>\n";
+    }
+    return out;
+}
+
+struct Args
+{
+    std::map<std::string, std::string> values;
+    std::string get(const std::string &name) const
+    {
+        const auto it = values.find(name);
+        return it == values.end() ? std::string() : it->second;
+    }
+};
+
+int usage()
+{
+    std::fprintf(stderr, "usage: webpage --templates DIR --engine ENGINE.js --wasm ENGINE.wasm "
+                         "--pages N --title TITLE --phone PHONE --icon ICON.png --out PAGE.html\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    static const char *const kNames[] = {"--templates", "--engine", "--wasm", "--pages",
+                                         "--title",     "--phone",  "--icon", "--out"};
+    Args args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (std::find(std::begin(kNames), std::end(kNames), a) == std::end(kNames) || i + 1 >= argc)
+            return usage();
+        args.values[a] = argv[++i];
+    }
+    for (const char *name : kNames)
+        if (args.get(name).empty())
+            return usage();
+    if (sodium_init() < 0)
+        return fail("libsodium cannot run here");
+
+    const std::string phone = args.get("--phone");
+    const std::string pages = args.get("--pages");
+    if (!phoneForm(phone))
+        return fail("--phone " + phone + ": expected 0551-1234567, 010-12345678, 0551-1234567-8001 or 13912345678");
+    if (!digits(pages) || pages.size() > 6 || pages[0] == '0')
+        return fail("--pages " + pages + ": expected a number of 64 KiB pages");
+
+    const std::string dir = args.get("--templates") + "/";
+    std::string page, style, script, workerGlue, engine, wasm, icon;
+    const std::pair<std::string, std::string *> inputs[] = {
+        {dir + "page.html", &page},    {dir + "page.css", &style},
+        {dir + "page.js", &script},    {dir + "worker.js", &workerGlue},
+        {args.get("--engine"), &engine}, {args.get("--wasm"), &wasm},
+        {args.get("--icon"), &icon},
+    };
+    for (const auto &[path, into] : inputs)
+        if (!readFile(path, *into))
+            return fail("cannot read " + path);
+    if (wasm.size() < 8 || wasm.compare(0, 4, std::string("\0asm", 4)) != 0)
+        return fail(args.get("--wasm") + " is not WebAssembly");
+    if (icon.size() < 8 || icon.compare(1, 3, "PNG") != 0)
+        return fail(args.get("--icon") + " is not a PNG");
+
+    const std::string worker = engine + "\n" + workerGlue;
+    if (!safeRawText(worker, "script") || !safeRawText(script, "script"))
+        return fail("a script holds \"</script\" or \"<!--\" and cannot be inlined");
+    if (!safeRawText(style, "style"))
+        return fail("the style holds \"</style\" or \"<!--\" and cannot be inlined");
+
+    namespace t = form::texts;
+    namespace w = web::texts;
+    const std::string textsJson =
+        "{\"notFound\":" + json(utf8(t::kNotFoundPrompt)) +
+        ",\"outOfMemory\":" + json(utf8(t::kOutOfMemory)) +
+        ",\"unsupported\":" + json(utf8(w::kUnsupported)) + ",\"memoryPages\":" + pages + "}";
+
+    // No connect-src, no frame, no object: the page reaches nothing.
+    const std::string csp = "default-src 'none'; script-src " + sha256Source(script) +
+                            " 'wasm-unsafe-eval'; style-src " + sha256Source(style) +
+                            "; img-src data:; worker-src blob:; base-uri 'none'; form-action 'none'";
+
+    const std::map<std::string, std::string> values = {
+        {"CSP", csp},
+        {"CAPTION", html(t::kForm1Caption)},
+        {"ICON", "data:image/png;base64," + base64(icon)},
+        {"STYLE", style},
+        {"HEADING_1", html(t::kHeadingFirstLine)},
+        {"HEADING_2", html(t::kHeadingSecondLine)},
+        {"NO_SCRIPT", html(w::kNoScript)},
+        {"LABEL_1", caption(t::kLabel1)},
+        {"LABEL_2", caption(t::kLabel2)},
+        {"LABEL_3", caption(t::kLabel3)},
+        {"LABEL_4", caption(t::kLabel4)},
+        {"ASTERISK", html(t::kAsterisk)},
+        {"CONFIRM", caption(t::kCommand3)},
+        {"BUSY", html(w::kBusy)},
+        {"CONFIRM_NAME", html(t::accessibleName(t::kCommand3))},
+        {"AGAIN", caption(t::kCommand1)},
+        {"HELP_BUTTON", html(t::kCommand4)},
+        {"INSTRUCTIONS", instructionsMarkup(phone)},
+        {"CREDIT", html(t::kCredit)},
+        {"APP_TITLE", html(std::string_view(args.get("--title")))},
+        {"OK", html(t::kOk)},
+        {"TEXTS_JSON", textsJson},
+        {"WORKER", worker},
+        {"WASM", base64(wasm)},
+        {"MAIN", script},
+    };
+
+    // Every @NAME@ of the template, once; the inlined texts are not scanned.
+    const auto isNameChar = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; };
+    std::string out;
+    for (std::size_t i = 0; i < page.size();) {
+        std::size_t end = i + 1;
+        while (page[i] == '@' && end < page.size() && isNameChar(page[end]))
+            ++end;
+        if (page[i] != '@' || end == i + 1 || end >= page.size() || page[end] != '@') {
+            out += page[i++];
+            continue;
+        }
+        const std::string name = page.substr(i + 1, end - i - 1);
+        const auto value = values.find(name);
+        if (value == values.end())
+            return fail("page.html: unknown placeholder @" + name + "@");
+        out += value->second;
+        i = end + 1;
+    }
+
+    const std::string outPath = args.get("--out");
+    const std::string tmpPath = outPath + ".tmp";
+    {
+        std::ofstream f(tmpPath, std::ios::binary | std::ios::trunc);
+        if (!f || !f.write(out.data(), std::streamsize(out.size())))
+            return fail("cannot write " + tmpPath);
+    }
+    if (std::rename(tmpPath.c_str(), outPath.c_str()) != 0)
+        return fail("cannot replace " + outPath);
+    std::printf("webpage: %s, %zu bytes (%.1f KiB)\n", outPath.c_str(), out.size(),
+                double(out.size()) / 1024);
+    return 0;
+}
