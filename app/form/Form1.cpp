@@ -30,16 +30,19 @@ void Form1::Load()
     for (m_recordCursor = 0; m_recordCursor <= 3; ++m_recordCursor)
         m_view.setText(m_recordCursor, u"");
 
-    m_view.setShown(Control::Text1_2, false);
-    m_view.setShown(Control::Text1_3, false);
-    m_view.setShown(Control::Label3, false);
-    m_view.setShown(Control::Label4, false);
-    m_view.setShown(Control::Command1, false);
-    m_view.setShown(Control::Command2, false);
+    hideResultRows();
 
     chushi();
     roster::fillTable(shenfenzhenghao, m_roster, roster::Column::Shenfenzhenghao);
     roster::fillTable(zhunkaozhenghao, m_roster, roster::Column::Zhunkaozhenghao);
+}
+
+void Form1::hideResultRows()
+{
+    // The name and score rows and their two buttons, in this order.
+    for (Control c : {Control::Text1_2, Control::Text1_3, Control::Label3, Control::Label4,
+                      Control::Command1, Control::Command2})
+        m_view.setShown(c, false);
 }
 
 void Form1::chushi()
@@ -52,12 +55,7 @@ void Form1::Command1_Click()
 {
     for (m_resetCounter = 0; m_resetCounter <= 3; ++m_resetCounter)
         m_view.setText(m_resetCounter, u"");
-    m_view.setShown(Control::Text1_2, false);
-    m_view.setShown(Control::Text1_3, false);
-    m_view.setShown(Control::Label3, false);
-    m_view.setShown(Control::Label4, false);
-    m_view.setShown(Control::Command1, false);
-    m_view.setShown(Control::Command2, false);
+    hideResultRows();
     m_view.setShown(Control::Command3, true);
 }
 

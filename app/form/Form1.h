@@ -34,6 +34,7 @@ public:
 
 private:
     void chushi();
+    void hideResultRows();
     // The one way to the panel: creates it (running its Load) when there is
     // none yet or the window system has closed it; never shows it.
     Form2View &form2();

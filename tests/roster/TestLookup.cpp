@@ -21,12 +21,7 @@ using testsupport::kColumns;
 
 std::vector<RosterRecord> fixtureRecords()
 {
-    QFile f(QStringLiteral(SQ_FIXTURE_SMALL_CSV));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    IntakeOptions o;
-    o.allowDuplicatePairs = true;
-    return checkRoster(f.readAll(), o).records;
+    return testsupport::fixtureRecords(QStringLiteral(SQ_FIXTURE_SMALL_CSV));
 }
 
 // The fixture sealed again in memory, as rostergen sealed it for the build:

@@ -3,6 +3,7 @@
 #include "roster/intake/Proof.h"
 #include "roster/intake/RosterIntake.h"
 #include "roster/intake/Sealer.h"
+#include "tests/support/Tables.h"
 
 #include <QFile>
 #include <QProcess>
@@ -14,12 +15,7 @@ namespace {
 
 std::vector<RosterRecord> fixtureRecords()
 {
-    QFile f(QStringLiteral(SQ_FIXTURE_SMALL_CSV));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    IntakeOptions o;
-    o.allowDuplicatePairs = true;
-    return checkRoster(f.readAll(), o).records;
+    return testsupport::fixtureRecords(QStringLiteral(SQ_FIXTURE_SMALL_CSV));
 }
 
 RosterRecord record(const char *id, const char *ticket, const char *name, const char *score,

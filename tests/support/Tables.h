@@ -4,7 +4,10 @@
 #pragma once
 
 #include "roster/core/ScoreLookup.h"
+#include "roster/intake/RosterIntake.h"
 #include "roster/intake/RosterRecord.h"
+
+#include <QFile>
 
 #include <cstdint>
 
@@ -61,6 +64,18 @@ inline TextAnswer lookupText(const roster::SealedRoster &r, const roster::Roster
     const roster::LookupAnswer a =
         roster::lookup(r, tables, roster::utf16(id), roster::utf16(ticket), cursor);
     return {a.status, roster::toQString(a.name), roster::toQString(a.score)};
+}
+
+// The records of a fixture CSV as the build read them (duplicated pairs
+// allowed, as fixtures may hold them).
+inline std::vector<roster::RosterRecord> fixtureRecords(const QString &csv)
+{
+    QFile f(csv);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    roster::IntakeOptions o;
+    o.allowDuplicatePairs = true;
+    return roster::checkRoster(f.readAll(), o).records;
 }
 
 } // namespace testsupport
