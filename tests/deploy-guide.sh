@@ -137,6 +137,9 @@ export BUILD_DIR=build
 # libsodium for the Windows tree and the web page is only a cache, built from
 # Debian's source: the real build's is shared instead of being built again.
 [ -d "$build/deps" ] && export DEPS_DIR="$build/deps"
+# The same for the compiler cache: the copy's sources are the project's, so
+# most of its compiling is found there.
+[ -d "$build/ccache" ] && export CCACHE_DIR="$build/ccache"
 
 # --- what the guide says ------------------------------------------------------
 extract "$guide" >"$work/extracted"
