@@ -121,8 +121,11 @@ void printStrengths(int recordCount)
 
 } // namespace
 
-int main()
+// --argon2id-only: the first figure alone, for a bench that compares it with
+// another program's at the same moment.
+int main(int argc, char **argv)
 {
+    const bool argon2idOnly = argc > 1 && std::string(argv[1]) == "--argon2id-only";
     const SealedRoster &r = builtInRoster();
     QFile csv(QStringLiteral(SQ_BUILTIN_CSV));
     if (!csv.open(QIODevice::ReadOnly))
@@ -136,6 +139,8 @@ int main()
     std::printf("one Argon2id (opslimit %llu, %llu MiB): %.1f ms\n",
                 static_cast<unsigned long long>(r.kdf.opslimit),
                 static_cast<unsigned long long>(r.kdf.memlimitBytes >> 20), argon * 1e3);
+    if (argon2idOnly)
+        return 0;
 
     const int cores = usableCores();
     const std::vector<RosterRecord> part(
