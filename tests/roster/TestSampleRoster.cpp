@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -97,15 +98,36 @@ class TestSampleRoster : public QObject
     Q_OBJECT
 
 private:
+    struct Seed
+    {
+        const char *tag;
+        quint64 value;
+    };
+    static constexpr Seed kSeeds[] = {{"default", roster::kDefaultSampleSeed},
+                                      {"1", 1},
+                                      {"high bits", 0x9E3779B97F4A7C15ULL}};
+
     static void addSeeds()
     {
         QTest::addColumn<quint64>("seed");
-        QTest::newRow("default") << roster::kDefaultSampleSeed;
-        QTest::newRow("1") << quint64(1);
-        QTest::newRow("high bits") << quint64(0x9E3779B97F4A7C15ULL);
+        for (const Seed &s : kSeeds)
+            QTest::newRow(s.tag) << s.value;
     }
 
+    // Each seed's sample, generated and parsed once for all the tests.
+    std::map<quint64, std::vector<Row>> m_rows;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const Seed &s : kSeeds) {
+            QString error;
+            auto parsed = parseCsv(roster::sampleRosterCsv(s.value), &error);
+            QVERIFY2(parsed, qPrintable(u"seed %1: %2"_s.arg(QLatin1StringView(s.tag), error)));
+            m_rows.emplace(s.value, std::move(*parsed));
+        }
+    }
+
     void localCheckCharacter()
     {
         // Published examples, so the local MOD 11-2 is itself known good.
@@ -133,10 +155,7 @@ private Q_SLOTS:
     void csvMatchesRecords()
     {
         QFETCH(quint64, seed);
-        QString error;
-        const auto parsed = parseCsv(roster::sampleRosterCsv(seed), &error);
-        QVERIFY2(parsed, qPrintable(error));
-        const std::vector<Row> &rows = *parsed;
+        const std::vector<Row> &rows = m_rows.at(seed);
         const std::vector<roster::RosterRecord> records = roster::makeSampleRoster(seed);
         QCOMPARE(rows.size(), size_t(roster::kSampleRecordCount));
         QCOMPARE(records.size(), rows.size());
@@ -152,10 +171,7 @@ private Q_SLOTS:
     void idCards()
     {
         QFETCH(quint64, seed);
-        QString error;
-        const auto parsed = parseCsv(roster::sampleRosterCsv(seed), &error);
-        QVERIFY2(parsed, qPrintable(error));
-        const std::vector<Row> &rows = *parsed;
+        const std::vector<Row> &rows = m_rows.at(seed);
         QCOMPARE(rows.size(), size_t(1277));
         const QSet<QString> areas = {u"340802"_s, u"340803"_s, u"340811"_s,
                                      u"340822"_s, u"340825"_s, u"340826"_s,
@@ -185,10 +201,7 @@ private Q_SLOTS:
     void tickets()
     {
         QFETCH(quint64, seed);
-        QString error;
-        const auto parsed = parseCsv(roster::sampleRosterCsv(seed), &error);
-        QVERIFY2(parsed, qPrintable(error));
-        const std::vector<Row> &rows = *parsed;
+        const std::vector<Row> &rows = m_rows.at(seed);
         QVERIFY(!rows.empty());
         const QString prefix = rows.front().ticket.left(6);
         const QRegularExpression form(u"^[0-9]{11}$"_s);
@@ -205,10 +218,7 @@ private Q_SLOTS:
     void names()
     {
         QFETCH(quint64, seed);
-        QString error;
-        const auto parsed = parseCsv(roster::sampleRosterCsv(seed), &error);
-        QVERIFY2(parsed, qPrintable(error));
-        const std::vector<Row> &rows = *parsed;
+        const std::vector<Row> &rows = m_rows.at(seed);
         const QStringList compound = {u"欧阳"_s, u"司马"_s, u"诸葛"_s, u"上官"_s,
                                       u"东方"_s, u"皇甫"_s, u"尉迟"_s, u"公孙"_s};
         QHash<qsizetype, int> byLength;
@@ -243,10 +253,7 @@ private Q_SLOTS:
     void scores()
     {
         QFETCH(quint64, seed);
-        QString error;
-        const auto parsed = parseCsv(roster::sampleRosterCsv(seed), &error);
-        QVERIFY2(parsed, qPrintable(error));
-        const std::vector<Row> &rows = *parsed;
+        const std::vector<Row> &rows = m_rows.at(seed);
         int zeros = 0;
         QSet<qsizetype> fractionLengths;
         for (const Row &r : rows) {
@@ -263,10 +270,7 @@ private Q_SLOTS:
     void scoreLists()
     {
         QFETCH(quint64, seed);
-        QString error;
-        const auto parsed = parseCsv(roster::sampleRosterCsv(seed), &error);
-        QVERIFY2(parsed, qPrintable(error));
-        const std::vector<Row> &rows = *parsed;
+        const std::vector<Row> &rows = m_rows.at(seed);
         QVERIFY(!rows.empty());
 
         // A list starts at the first record and wherever the score rises.
