@@ -11,6 +11,7 @@
 #include "app/form/Form1.h"
 #include "app/win32/Fonts.h"
 #include "app/win32/Form2.h"
+#include "app/win32/WindowProc.h"
 #include "roster/core/SealedRoster.h"
 
 #include <windows.h>
@@ -62,7 +63,8 @@ public:
     form::Form2View &createForm2() override;
 
 private:
-    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    template <typename Window> friend LRESULT CALLBACK windowProcOf(HWND, UINT, WPARAM, LPARAM);
+    void windowGone() { m_controls = {}; }
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     bool createControls();
     // Places, sizes and fonts of the window and every control at m_dpi.

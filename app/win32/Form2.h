@@ -7,6 +7,7 @@
 
 #include "app/form/FormView.h"
 #include "app/win32/Fonts.h"
+#include "app/win32/WindowProc.h"
 
 #include <windows.h>
 
@@ -44,7 +45,8 @@ public:
     void setHeight(double twips) override;
 
 private:
-    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    template <typename Window> friend LRESULT CALLBACK windowProcOf(HWND, UINT, WPARAM, LPARAM);
+    void windowGone() { Label1 = nullptr; }
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void layOut();
     RECT outerRect() const;

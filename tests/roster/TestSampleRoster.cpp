@@ -103,9 +103,8 @@ private:
         const char *tag;
         quint64 value;
     };
-    static constexpr Seed kSeeds[] = {{"default", roster::kDefaultSampleSeed},
-                                      {"1", 1},
-                                      {"high bits", 0x9E3779B97F4A7C15ULL}};
+    static constexpr Seed kSeeds[] = {
+        {"default", roster::kDefaultSampleSeed}, {"1", 1}, {"high bits", 0x9E3779B97F4A7C15ULL}};
 
     static void addSeeds()
     {
