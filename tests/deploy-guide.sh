@@ -105,10 +105,9 @@ work=$(mktemp -d "$build/deploy-guide.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 2
 tree="$work/project"
-passed=0 failed=0 skipped=0
-
-pass() { passed=$((passed + 1)); echo "ok: $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL: $1"; }
+# shellcheck source=support/checks.sh
+. "$src/tests/support/checks.sh"
+skipped=0
 show_log() { sed 's/^/    | /' "$1" | tail -n 25; }
 
 # --- the scratch copy ---------------------------------------------------------
@@ -336,5 +335,4 @@ for i in $(sed -n 's/^error\t\([0-9]*\)\t.*/\1/p' "$work/extracted"); do
 done
 
 [ $skipped -gt 0 ] && echo "($skipped commands skipped, listed above as skip:)"
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish

@@ -9,21 +9,8 @@ build=$(cd "$1" && pwd) || exit 2
 src=$(cd "$(dirname "$0")/.." && pwd)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/package.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-passed=0 failed=0
-
-pass() { passed=$((passed + 1)); echo "ok: $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL: $1"; }
-finish() {
-    echo "$passed passed, $failed failed"
-    [ $failed -eq 0 ]
-    exit
-}
-# check NAME COMMAND...: one check, passing when COMMAND succeeds.
-check() {
-    local name=$1
-    shift
-    if "$@"; then pass "$name"; else fail "$name"; fi
-}
+# shellcheck source=support/checks.sh
+. "$src/tests/support/checks.sh"
 
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate readelf; do
     command -v "$tool" >/dev/null || { fail "$tool is not installed (./dev installs it)"; finish; }

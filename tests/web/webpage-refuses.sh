@@ -9,9 +9,8 @@ set -uo pipefail
 webpage=$1 templates=$2
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/webpage.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-passed=0 failed=0
-pass() { passed=$((passed + 1)); echo "ok: $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL: $1"; }
+# shellcheck source=../support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 
 # Inputs that would do: the real templates, a stand-in engine.
 good=$tmp/good
@@ -63,5 +62,4 @@ run "an engine that is not WebAssembly" 1 "$good" "$tmp/engine.js" "$tmp/bad.was
 run "a phone number with a space" 1 "$good" "$tmp/engine.js" "$tmp/engine.wasm" "0551 1234567"
 run "a phone number with a seven-digit extension" 1 "$good" "$tmp/engine.js" "$tmp/engine.wasm" "0551-1234567-1234567"
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish

@@ -20,20 +20,8 @@ top=$(cd "$here/../.." && pwd)
 package=$top/tools/win32/package-exe.sh
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/exe-check.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-passed=0 failed=0
-
-pass() { passed=$((passed + 1)); echo "ok: $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL: $1"; }
-finish() {
-    echo "$passed passed, $failed failed"
-    [ $failed -eq 0 ]
-    exit
-}
-check() {
-    local name=$1
-    shift
-    if "$@"; then pass "$name"; else fail "$name"; fi
-}
+# shellcheck source=../support/checks.sh
+. "$top/tests/support/checks.sh"
 
 for tool in x86_64-w64-mingw32-objdump python3 openssl osslsigncode sha256sum; do
     command -v "$tool" >/dev/null || { fail "$tool is not installed (tools/deps/packages.sh win32)"; finish; }

@@ -12,9 +12,8 @@ host=$(cd "$2" && pwd) || exit 2
 sodium=$3
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/host-build.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-passed=0 failed=0
-pass() { passed=$((passed + 1)); echo "ok: $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL: $1"; }
+# shellcheck source=../support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 
 n=0
 # configure EXPECT WHAT [-D...]: EXPECT is "ok" or a text the error must hold.
@@ -72,5 +71,4 @@ else
     fail "the resource script lacks the host's version"
 fi
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish
