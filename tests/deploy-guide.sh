@@ -11,7 +11,8 @@
 # checked, one tagged line each, and runs nothing.
 #
 # The only placeholder is the office's roster, 名单.csv: the scratch copy gets
-# the first 400 records of the sample roster under that name. Besides the exit statuses:
+# the first 400 records of the sample roster under that name, and the guide's
+# first build, of the sample itself, seals those 400 too. Besides the exit statuses:
 #   - `rostergen check` on the guide's deliberately broken practice file
 #     (a name containing 坏名单) must exit 1 and print an 错误 line;
 #   - `./dev build` on that file must fail at the sealing (FAILED), say so in
@@ -129,6 +130,11 @@ shopt -u nullglob dotglob
 # The office's list: the first 400 records of the sample, which follow the
 # guide the same way as all 1277 and seal and prove in a third of the time.
 head -n 401 "$tree/roster/sample-roster.csv" >"$tree/名单.csv" || exit 2
+# The guide's first build seals the project's sample roster: for that build
+# alone the copy's sample holds the same first 400 records, and all 1277
+# again for the practice that follows it, which counts them.
+sample="$tree/roster/sample-roster.csv"
+cp -p "$sample" "$work/sample-roster.full.csv" && head -n 401 "$work/sample-roster.full.csv" >"$sample" || exit 2
 # The copy's builds compile what the guide ships, not the project's tests.
 export SCORE_QUERY_BUILD_TESTS=OFF
 # The guide's paths (build/bin/rostergen, build/packages/) are dev's default.
@@ -270,6 +276,9 @@ while IFS= read -r cmd; do
     (cd "$tree" && bash -eo pipefail -c "$cmd") </dev/null >"$log" 2>&1
     rc=$?
     took="$((SECONDS - start)) s"
+    if [ "$cmd" = "./dev build" ] && [ -f "$work/sample-roster.full.csv" ]; then
+        mv "$work/sample-roster.full.csv" "$sample" || exit 2
+    fi
     cat "$log" >>"$work/output"
     if [[ $cmd == *"rostergen check"*坏名单* ]]; then
         if [ $rc -eq 1 ] && grep -q ': 错误: ' "$log"; then

@@ -23,6 +23,7 @@ cmake -S "$src" -B "$build" "${gen[@]}" \
     -DCMAKE_PROJECT_INCLUDE="$src/cmake/Sanitizers.cmake" \
     -DSCORE_QUERY_SANITIZE=address,undefined \
     -DSCORE_QUERY_ROSTER="$src/tests/fixtures/asan-roster.csv" \
+    -DSCORE_QUERY_BUILD_BENCH=OFF \
     "$@" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
