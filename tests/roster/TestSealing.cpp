@@ -63,6 +63,7 @@ private Q_SLOTS:
     void weakStrengthRefused_data();
     void weakStrengthRefused();
     void badRosterLeavesNoOutput();
+    void longReportSaysWhatIsNotListed();
 };
 
 void TestSealing::builtInRosterAtFullStrength()
@@ -212,6 +213,31 @@ void TestSealing::badRosterLeavesNoOutput()
                    QStringLiteral("--allow-duplicate-pairs")});
     QCOMPARE(seal.exitCode, 1);
     QVERIFY(!QFile::exists(out));
+}
+
+void TestSealing::longReportSaysWhatIsNotListed()
+{
+    // An ID column a spreadsheet turned into numbers: one error a row, more
+    // rows than the report lists.
+    const int rows = kMaxListedFindings + 200;
+    QByteArray bytes = "身份证号,准考证号,姓名,成绩\n";
+    for (int i = 0; i < rows; ++i)
+        bytes += "3.40826E+17,240301" + QByteArray::number(10000 + i) + ",张伟,80\n";
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("numbers.csv"));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+
+    const Run check = rostergen({QStringLiteral("check"), csv});
+    QCOMPARE(check.exitCode, 1);
+    QCOMPARE(check.err.count(QStringLiteral(": 错误: ")), kMaxListedFindings);
+    QVERIFY2(
+        check.err.contains(QStringLiteral("以上只列出了前 %1 条；另有 200 个错误、0 个警告没有列出")
+                               .arg(kMaxListedFindings)),
+        qPrintable(check.err.right(400)));
+    QVERIFY(check.err.contains(QStringLiteral("%1 条记录，%2 个错误").arg(rows).arg(rows)));
 }
 
 QTEST_GUILESS_MAIN(TestSealing)

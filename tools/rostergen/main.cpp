@@ -112,6 +112,15 @@ bool report(const QString &file, const IntakeResult &result)
 {
     for (const Finding &f : result.findings)
         err(formatFinding(file, f));
+    if (result.unlistedErrors + result.unlistedWarnings > 0) {
+        // So many that the list stops: the rest show once these are mended.
+        err(QStringLiteral("%1: 以上只列出了前 %2 条；另有 %3 个错误、%4 个警告没有列出，"
+                           "改正以上各条后再检查一次，就会列出它们")
+                .arg(file)
+                .arg(result.findings.size())
+                .arg(result.unlistedErrors)
+                .arg(result.unlistedWarnings));
+    }
     err(QStringLiteral("%1: %2 条记录，%3 个错误，%4 个警告%5")
             .arg(file)
             .arg(result.records.size())
