@@ -29,6 +29,12 @@ std::vector<RosterRecord> recordsOf(const QString &csv)
     return checkRoster(readAll(csv), o).records;
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 QByteArray utf16Bytes(const QString &s)
 {
     return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
@@ -189,10 +195,7 @@ void TestSealing::badRosterLeavesNoOutput()
     const QString csv = dir.filePath(QStringLiteral("bad.csv"));
     QByteArray bytes = readAll(QStringLiteral(SQ_FIXTURE_SMALL_CSV));
     bytes.replace("340822199001010018", "340822199001010019"); // wrong check character
-    QFile f(csv);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
+    QVERIFY(writeFile(csv, bytes));
 
     const Run check = rostergen({QStringLiteral("check"), csv});
     QCOMPARE(check.exitCode, 1);
@@ -202,10 +205,7 @@ void TestSealing::badRosterLeavesNoOutput()
 
     // A stale output from an earlier good run must not survive either.
     const QString out = dir.filePath(QStringLiteral("out.cpp"));
-    QFile stale(out);
-    QVERIFY(stale.open(QIODevice::WriteOnly));
-    stale.write("stale");
-    stale.close();
+    QVERIFY(writeFile(out, "stale"));
     const Run seal =
         rostergen({QStringLiteral("seal"), QStringLiteral("--in"), csv, QStringLiteral("--out"),
                    out, QStringLiteral("--function"), QStringLiteral("f"), QStringLiteral("--seed"),
@@ -225,10 +225,7 @@ void TestSealing::longReportSaysWhatIsNotListed()
         bytes += "3.40826E+17,240301" + QByteArray::number(10000 + i) + ",张伟,80\n";
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("numbers.csv"));
-    QFile f(csv);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
+    QVERIFY(writeFile(csv, bytes));
 
     const Run check = rostergen({QStringLiteral("check"), csv});
     QCOMPARE(check.exitCode, 1);
