@@ -152,6 +152,16 @@ bool Form1::createControls()
         }
         m_controls[std::size_t(d.id)] = w;
     }
+    // Screen readers name an edit box after the static text just before it
+    // in z-order. The boxes are made first, for the tab order; each label is
+    // moved to just before its box, and Tab, which skips labels, is unchanged.
+    for (int i = 0; i < 4; ++i) {
+        const HWND box = control(form::text1(i));
+        const HWND above = GetWindow(box, GW_HWNDPREV);
+        SetWindowPos(control(form::Control(int(form::Control::Label1) + i)),
+                     above ? above : HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
     return true;
 }
 

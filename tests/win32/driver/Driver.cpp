@@ -20,6 +20,8 @@
 
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -151,6 +153,31 @@ bool sameClass(const std::wstring &actual, std::wstring_view wanted)
     return actual.size() == wanted.size() &&
            CompareStringOrdinal(actual.c_str(), int(actual.size()), wanted.data(),
                                 int(wanted.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The name a screen reader hears for a window: MSAA's accName of its client
+// object; empty if it has none.
+std::wstring accessibleName(HWND window)
+{
+    const HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    std::wstring name;
+    IAccessible *acc = nullptr;
+    if (SUCCEEDED(AccessibleObjectFromWindow(window, DWORD(OBJID_CLIENT), __uuidof(IAccessible),
+                                             reinterpret_cast<void **>(&acc))) &&
+        acc) {
+        VARIANT self;
+        VariantInit(&self);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR text = nullptr;
+        if (acc->get_accName(self, &text) == S_OK && text)
+            name.assign(text, SysStringLen(text));
+        SysFreeString(text);
+        acc->Release();
+    }
+    if (SUCCEEDED(init))
+        CoUninitialize();
+    return name;
 }
 
 std::string quoted(std::wstring_view s)
@@ -312,6 +339,15 @@ void Session::windowFacts()
     for (int i = 0; i < 4; ++i)
         r.check(windowText(p.control(design::kText1 + i)).empty(),
                 "Text1(" + std::to_string(i) + ") empty at start");
+    // Each box is named for a screen reader by the label beside it.
+    for (int i = 0; i < 4; ++i) {
+        const std::wstring name = accessibleName(p.control(design::kText1 + i));
+        const design::Control &label = design::kControls[std::size_t(4 + i)];
+        r.check(name == label.caption,
+                "Text1(" + std::to_string(i) + ") is named " + narrow(label.caption) +
+                    " for screen readers",
+                quoted(name));
+    }
     const std::string state = stateProblem(false);
     r.check(state.empty(), "entry state: only the entry controls shown", state);
     // A new window is activated by the system itself; nothing asks for it.
