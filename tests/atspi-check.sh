@@ -62,17 +62,8 @@ if setpriv --help 2>/dev/null | grep -q -- --pdeathsig; then
     deathsig=(setpriv --pdeathsig TERM --)
 fi
 
-stopPid() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill -TERM "$pid" 2>/dev/null || return 0
-    for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-}
+# shellcheck source=support/stop-pid.sh
+. "$here/support/stop-pid.sh"
 cleanup() {
     stopPid "$check_pid"
     stopPid "$program_pid"

@@ -64,19 +64,8 @@ xvfb_pid=
 wm_pid=
 cmd_pid=
 
-stopPid() {
-    local pid=$1 i
-    [ -n "$pid" ] || return 0
-    # A paused one (see RUN_X11_WM_PID) would not take the TERM.
-    kill -CONT "$pid" 2>/dev/null
-    kill -TERM "$pid" 2>/dev/null || return 0
-    for i in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.02
-    done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-}
+# shellcheck source=support/stop-pid.sh
+. "$(dirname "${BASH_SOURCE[0]}")/support/stop-pid.sh"
 
 cleanup() {
     # The server last: what runs on it must not see it vanish.

@@ -73,17 +73,8 @@ state=$(mktemp -d "${TMPDIR:-/tmp}/wine-session.XXXXXX") || fail "no temporary d
 xvfb_pid=
 wm_pid=
 cmd_pid=
-stopPid() {
-    local pid=$1 i
-    [ -n "$pid" ] || return 0
-    kill -TERM "$pid" 2>/dev/null || return 0
-    for i in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.02
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
+# shellcheck source=../../support/stop-pid.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../support/stop-pid.sh"
 cleanup() {
     # CMD's whole process group: what it left running goes too.
     if [ -n "$cmd_pid" ]; then
