@@ -18,13 +18,7 @@ foreach(_sq_lang C CXX)
     endif()
 endforeach()
 
-if(SCORE_QUERY_SODIUM_ROOT AND NOT IS_ABSOLUTE "${SCORE_QUERY_SODIUM_ROOT}")
-    get_filename_component(SCORE_QUERY_SODIUM_ROOT "${SCORE_QUERY_SODIUM_ROOT}" ABSOLUTE
-        BASE_DIR "${CMAKE_CURRENT_LIST_DIR}/../..")
-    set(SCORE_QUERY_SODIUM_ROOT "${SCORE_QUERY_SODIUM_ROOT}" CACHE PATH
-        "Prefix of a libsodium build to use instead of the system's" FORCE)
-endif()
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SCORE_QUERY_SODIUM_ROOT)
+include(${CMAKE_CURRENT_LIST_DIR}/CrossSodium.cmake)
 
 # Emscripten 3.1.6 loads the .wasm with fetch() whenever node has one, and
 # node's fetch cannot read files; without it, the file is read directly.
@@ -38,10 +32,4 @@ endif()
 
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
-# pkg-config must not hand out the host's Linux libraries.
-set(_sq_pc "${EMSCRIPTEN_SYSROOT}/lib/pkgconfig")
-if(SCORE_QUERY_SODIUM_ROOT)
-    string(PREPEND _sq_pc "${SCORE_QUERY_SODIUM_ROOT}/lib/pkgconfig:")
-endif()
-set(ENV{PKG_CONFIG_LIBDIR} "${_sq_pc}")
-unset(ENV{PKG_CONFIG_PATH})
+sq_target_pkgconfig("${EMSCRIPTEN_SYSROOT}/lib/pkgconfig")

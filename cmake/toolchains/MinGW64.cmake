@@ -19,14 +19,7 @@ set(CMAKE_C_COMPILER ${_sq_mingw}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${_sq_mingw}-g++-posix)
 set(CMAKE_RC_COMPILER ${_sq_mingw}-windres)
 
-if(SCORE_QUERY_SODIUM_ROOT AND NOT IS_ABSOLUTE "${SCORE_QUERY_SODIUM_ROOT}")
-    get_filename_component(SCORE_QUERY_SODIUM_ROOT "${SCORE_QUERY_SODIUM_ROOT}" ABSOLUTE
-        BASE_DIR "${CMAKE_CURRENT_LIST_DIR}/../..")
-    set(SCORE_QUERY_SODIUM_ROOT "${SCORE_QUERY_SODIUM_ROOT}" CACHE PATH
-        "Prefix of a libsodium build to use instead of the system's" FORCE)
-endif()
-# try_compile projects read this file again and need the same value.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SCORE_QUERY_SODIUM_ROOT)
+include(${CMAKE_CURRENT_LIST_DIR}/CrossSodium.cmake)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${_sq_mingw})
 if(SCORE_QUERY_SODIUM_ROOT)
@@ -37,14 +30,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# pkg-config must not hand out the host's Linux libraries. (An empty value
-# would unset the variable and bring back the host's defaults.)
-set(_sq_pc "/usr/${_sq_mingw}/lib/pkgconfig")
-if(SCORE_QUERY_SODIUM_ROOT)
-    string(PREPEND _sq_pc "${SCORE_QUERY_SODIUM_ROOT}/lib/pkgconfig:")
-endif()
-set(ENV{PKG_CONFIG_LIBDIR} "${_sq_pc}")
-unset(ENV{PKG_CONFIG_PATH})
+sq_target_pkgconfig("/usr/${_sq_mingw}/lib/pkgconfig")
 unset(ENV{PKG_CONFIG_SYSROOT_DIR})
 
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
