@@ -8,6 +8,8 @@
 // under a stand-in that announces a window manager which never answers frame
 // requests. --program measures another build of score-query, e.g. an older
 // one.
+#include "tests/support/SilentWindowManager.h"
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -336,54 +338,6 @@ private:
     std::map<xcb_window_t, double> m_firstDrawn;
 };
 
-// A window manager that announces itself and its support of frame requests
-// on the root and never answers one, on a connection of its own. Only for a
-// display nothing else manages.
-class SilentWindowManager
-{
-public:
-    bool announce()
-    {
-        m_c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(m_c))
-            return false;
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-        const xcb_window_t check = xcb_generate_id(m_c);
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, check, root, -1, -1, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        const xcb_atom_t checkAtom = atom("_NET_SUPPORTING_WM_CHECK");
-        const xcb_atom_t supported[] = {atom("_NET_REQUEST_FRAME_EXTENTS"),
-                                        atom("_NET_FRAME_EXTENTS")};
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, check, checkAtom, XCB_ATOM_WINDOW, 32, 1,
-                            &check);
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, root, checkAtom, XCB_ATOM_WINDOW, 32, 1,
-                            &check);
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM,
-                            32, 2, supported);
-        auto *sync = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
-        std::free(sync);
-        return sync != nullptr;
-    }
-
-    ~SilentWindowManager()
-    {
-        if (m_c)
-            xcb_disconnect(m_c);
-    }
-
-private:
-    xcb_atom_t atom(const char *name)
-    {
-        auto *reply = xcb_intern_atom_reply(
-            m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return a;
-    }
-
-    xcb_connection_t *m_c = nullptr;
-};
-
 struct Run
 {
     double shownMs = 0;
@@ -537,8 +491,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_window: cannot connect to the X server\n");
         return 1;
     }
-    SilentWindowManager silent;
-    if (silentWm && !silent.announce()) {
+    std::optional<testsupport::SilentWindowManager> silent;
+    if (silentWm && !silent.emplace().ready()) {
         std::fprintf(stderr, "bench_window: cannot announce the silent window manager\n");
         return 1;
     }
