@@ -35,6 +35,8 @@ struct Font
     Face face = Face::Song;
     double points = 0;
     int weight = 400; // 400 regular, 700 bold
+
+    friend constexpr bool operator==(const Font &, const Font &) = default;
 };
 
 constexpr std::u16string_view faceName(Face face)

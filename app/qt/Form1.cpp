@@ -122,8 +122,7 @@ void Form1::createControls()
         }
         w->setObjectName(QString::fromLatin1(d.name.data(), qsizetype(d.name.size())));
         w->setGeometry(twips::toPixelRect(d.place));
-        if (d.font.face != form::kForm1Font.face || d.font.points != form::kForm1Font.points ||
-            d.font.weight != form::kForm1Font.weight)
+        if (d.font != form::kForm1Font)
             w->setFont(fonts::font(d.font));
         if (d.kind != Kind::TextBox)
             w->setAccessibleName(toQString(form::texts::accessibleName(d.caption)));

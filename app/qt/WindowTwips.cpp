@@ -48,15 +48,17 @@ double outerHeight(const QWidget *w)
 
 void setOuterLeft(QWidget *w, double left)
 {
-    const QPoint target(toWholePixels(left), outer(w).y());
-    if (target != outer(w).topLeft())
+    const QPoint now = outer(w).topLeft();
+    const QPoint target(toWholePixels(left), now.y());
+    if (target != now)
         windowsystem::moveOuterTo(w, target);
 }
 
 void setOuterTop(QWidget *w, double top)
 {
-    const QPoint target(outer(w).x(), toWholePixels(top));
-    if (target != outer(w).topLeft())
+    const QPoint now = outer(w).topLeft();
+    const QPoint target(now.x(), toWholePixels(top));
+    if (target != now)
         windowsystem::moveOuterTo(w, target);
 }
 

@@ -36,22 +36,7 @@ const roster::SealedRoster &sealed()
 
 struct Engine
 {
-    Engine()
-        : zhunkaozhenghao(sealed().recordCount)
-        , xingming(sealed().recordCount)
-        , shenfenzhenghao(sealed().recordCount)
-        , chengji(sealed().recordCount)
-    {
-        roster::fillTable(shenfenzhenghao, sealed(), roster::Column::Shenfenzhenghao);
-        roster::fillTable(zhunkaozhenghao, sealed(), roster::Column::Zhunkaozhenghao);
-        roster::fillTable(xingming, sealed(), roster::Column::Xingming);
-        roster::fillTable(chengji, sealed(), roster::Column::Chengji);
-    }
-
-    roster::Table zhunkaozhenghao;
-    roster::Table xingming;
-    roster::Table shenfenzhenghao;
-    roster::Table chengji;
+    const roster::FilledTables tables{sealed()};
     std::int16_t recordCursor = 0;
 
     // The typed numbers, ID-card number first, in guarded memory.
@@ -106,8 +91,7 @@ EMSCRIPTEN_KEEPALIVE int sq_lookup()
     const std::u16string_view idCard(units, e.idUnits);
     const std::u16string_view ticket(units + e.idUnits, e.ticketUnits);
     roster::LookupAnswer answer =
-        roster::lookup(sealed(), {e.zhunkaozhenghao, e.xingming, e.shenfenzhenghao, e.chengji},
-                       idCard, ticket, e.recordCursor);
+        roster::lookup(sealed(), e.tables.refs(), idCard, ticket, e.recordCursor);
     // The typed numbers served the key derivation only; freeing wipes them.
     e.typed = roster::SecureBuffer();
     e.idUnits = e.ticketUnits = 0;

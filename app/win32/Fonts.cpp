@@ -53,8 +53,7 @@ void FontSet::release()
 HFONT FontSet::font(const form::Font &font)
 {
     for (const Entry &e : m_entries)
-        if (e.font.face == font.face && e.font.points == font.points &&
-            e.font.weight == font.weight)
+        if (e.font == font)
             return e.handle;
     const LOGFONTW lf = logFont(font, m_dpi);
     HFONT handle = CreateFontW(lf.lfHeight, 0, 0, 0, lf.lfWeight, FALSE, FALSE, FALSE, lf.lfCharSet,

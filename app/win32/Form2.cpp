@@ -108,15 +108,25 @@ void Form2::hide()
     if (m_hwnd)
         ShowWindow(m_hwnd, SW_HIDE);
 }
+// The docking tick sets both every 50 ms; a panel already in place is left
+// alone rather than sent a move that changes nothing.
 void Form2::setLeft(double twips)
 {
-    if (m_hwnd)
-        moveTo(twips::toWholePixels(twips, m_dpi), outerRect().top);
+    if (!m_hwnd)
+        return;
+    const RECT r = outerRect();
+    const int left = twips::toWholePixels(twips, m_dpi);
+    if (left != r.left)
+        moveTo(left, r.top);
 }
 void Form2::setTop(double twips)
 {
-    if (m_hwnd)
-        moveTo(outerRect().left, twips::toWholePixels(twips, m_dpi));
+    if (!m_hwnd)
+        return;
+    const RECT r = outerRect();
+    const int top = twips::toWholePixels(twips, m_dpi);
+    if (top != r.top)
+        moveTo(r.left, top);
 }
 void Form2::setWidth(double twips)
 {

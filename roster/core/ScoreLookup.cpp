@@ -2,6 +2,18 @@
 
 namespace roster {
 
+FilledTables::FilledTables(const SealedRoster &r)
+    : zhunkaozhenghao(r.recordCount)
+    , xingming(r.recordCount)
+    , shenfenzhenghao(r.recordCount)
+    , chengji(r.recordCount)
+{
+    fillTable(xingming, r, Column::Xingming);
+    fillTable(chengji, r, Column::Chengji);
+    fillTable(shenfenzhenghao, r, Column::Shenfenzhenghao);
+    fillTable(zhunkaozhenghao, r, Column::Zhunkaozhenghao);
+}
+
 bool scan(const PairKey &key, const RosterTables &tables, int recordCount, std::int16_t &cursor,
           LookupAnswer *answer)
 {

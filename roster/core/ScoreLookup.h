@@ -25,6 +25,20 @@ struct RosterTables
     const Table &chengji;
 };
 
+// The four tables filled from a sealed roster in the order Form1's Load
+// fills them, for what runs the lookup without Form1: the web engine, the
+// office's proof, tests and benchmarks.
+struct FilledTables
+{
+    explicit FilledTables(const SealedRoster &r);
+    RosterTables refs() const { return {zhunkaozhenghao, xingming, shenfenzhenghao, chengji}; }
+
+    Table zhunkaozhenghao;
+    Table xingming;
+    Table shenfenzhenghao;
+    Table chengji;
+};
+
 enum class LookupStatus {
     Found,
     NotFound,

@@ -19,28 +19,6 @@ namespace roster {
 
 namespace {
 
-struct Tables
-{
-    Table zhunkaozhenghao;
-    Table xingming;
-    Table shenfenzhenghao;
-    Table chengji;
-
-    explicit Tables(const SealedRoster &r)
-        : zhunkaozhenghao(r.recordCount)
-        , xingming(r.recordCount)
-        , shenfenzhenghao(r.recordCount)
-        , chengji(r.recordCount)
-    {
-        // In the order Form1's Load fills them.
-        fillTable(xingming, r, Column::Xingming);
-        fillTable(chengji, r, Column::Chengji);
-        fillTable(shenfenzhenghao, r, Column::Shenfenzhenghao);
-        fillTable(zhunkaozhenghao, r, Column::Zhunkaozhenghao);
-    }
-    RosterTables refs() const { return {zhunkaozhenghao, xingming, shenfenzhenghao, chengji}; }
-};
-
 // One lookup to make and what it must give.
 struct Probe
 {
@@ -58,7 +36,7 @@ ProofResult proveRoster(const SealedRoster &sealed, const std::vector<RosterReco
     timer.start();
     ProofResult result;
     result.records = records.size();
-    const Tables tables(sealed);
+    const FilledTables tables(sealed);
 
     // A pair held twice (test fixtures only) answers with its first record.
     QHash<QPair<QString, QString>, std::size_t> firstOf;

@@ -13,29 +13,11 @@
 
 namespace testsupport {
 
-struct FilledTables
+// The core's tables, also by column.
+struct FilledTables : roster::FilledTables
 {
-    roster::Table zhunkaozhenghao;
-    roster::Table xingming;
-    roster::Table shenfenzhenghao;
-    roster::Table chengji;
+    using roster::FilledTables::FilledTables;
 
-    explicit FilledTables(const roster::SealedRoster &r)
-        : zhunkaozhenghao(r.recordCount)
-        , xingming(r.recordCount)
-        , shenfenzhenghao(r.recordCount)
-        , chengji(r.recordCount)
-    {
-        using roster::Column;
-        fillTable(xingming, r, Column::Xingming);
-        fillTable(chengji, r, Column::Chengji);
-        fillTable(shenfenzhenghao, r, Column::Shenfenzhenghao);
-        fillTable(zhunkaozhenghao, r, Column::Zhunkaozhenghao);
-    }
-    roster::RosterTables refs() const
-    {
-        return {zhunkaozhenghao, xingming, shenfenzhenghao, chengji};
-    }
     roster::Table &operator[](roster::Column c)
     {
         roster::Table *all[] = {&zhunkaozhenghao, &xingming, &shenfenzhenghao, &chengji};

@@ -34,28 +34,16 @@ struct Tables
 {
     explicit Tables(const roster::SealedRoster &r)
         : roster(r)
-        , zhunkaozhenghao(r.recordCount)
-        , xingming(r.recordCount)
-        , shenfenzhenghao(r.recordCount)
-        , chengji(r.recordCount)
-    {
-        roster::fillTable(shenfenzhenghao, r, roster::Column::Shenfenzhenghao);
-        roster::fillTable(zhunkaozhenghao, r, roster::Column::Zhunkaozhenghao);
-        roster::fillTable(xingming, r, roster::Column::Xingming);
-        roster::fillTable(chengji, r, roster::Column::Chengji);
-    }
+        , tables(r)
+    {}
 
     roster::LookupAnswer lookup(std::u16string_view id, std::u16string_view ticket)
     {
-        return roster::lookup(roster, {zhunkaozhenghao, xingming, shenfenzhenghao, chengji}, id,
-                              ticket, cursor);
+        return roster::lookup(roster, tables.refs(), id, ticket, cursor);
     }
 
     const roster::SealedRoster &roster;
-    roster::Table zhunkaozhenghao;
-    roster::Table xingming;
-    roster::Table shenfenzhenghao;
-    roster::Table chengji;
+    const roster::FilledTables tables;
     std::int16_t cursor = 0;
 };
 
