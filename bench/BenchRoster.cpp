@@ -4,6 +4,7 @@
 #include "roster/intake/Proof.h"
 #include "roster/intake/RosterIntake.h"
 #include "roster/intake/Sealer.h"
+#include "roster/intake/Workers.h"
 #include "tests/support/Tables.h"
 
 #include <QElapsedTimer>

@@ -4,6 +4,7 @@
 #include "roster/core/Table.h"
 #include "roster/intake/RosterIntake.h"
 #include "roster/intake/Sealer.h"
+#include "roster/intake/Workers.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -61,48 +62,35 @@ ProofResult proveRoster(const SealedRoster &sealed, const std::vector<RosterReco
     result.lookups = probes.size();
 
     std::mutex lock;
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t p = next++; p < probes.size(); p = next++) {
-            const Probe &probe = probes[p];
-            const RosterRecord &r = records[probe.record];
-            const RosterRecord &o = records[probe.other];
-            const QString &id = probe.kind == Probe::TicketWithOtherId ? o.idCard : r.idCard;
-            const QString &ticket = probe.kind == Probe::IdWithOtherTicket ? o.ticket : r.ticket;
-            std::int16_t cursor = 0;
-            const LookupAnswer a = lookup(sealed, tables.refs(), utf16(id), utf16(ticket), cursor);
-            QString what;
-            if (a.status == LookupStatus::Failed) {
-                what = QStringLiteral("查询时内存不足，无法核对");
-            } else if (probe.kind == Probe::Own) {
-                const RosterRecord &expected = records[firstOf.value({r.idCard, r.ticket})];
-                if (a.status != LookupStatus::Found)
-                    what = QStringLiteral("用本行的身份证号和准考证号查不到");
-                else if (toQString(a.name) != expected.name)
-                    what = QStringLiteral("查到的姓名与名单不符");
-                else if (toQString(a.score) != expected.score)
-                    what = QStringLiteral("查到的成绩与名单不符");
-            } else if (a.status != LookupStatus::NotFound) {
-                what =
-                    probe.kind == Probe::IdWithOtherTicket
-                        ? QStringLiteral("本行的身份证号配上第 %1 行的准考证号也能查到").arg(o.line)
-                        : QStringLiteral("本行的准考证号配上第 %1 行的身份证号也能查到")
-                              .arg(o.line);
-            }
-            if (!what.isEmpty()) {
-                const std::lock_guard<std::mutex> guard(lock);
-                result.failures.push_back({probe.record, what});
-            }
+    forEachOnWorkers(probes.size(), jobs, [&](std::size_t p) {
+        const Probe &probe = probes[p];
+        const RosterRecord &r = records[probe.record];
+        const RosterRecord &o = records[probe.other];
+        const QString &id = probe.kind == Probe::TicketWithOtherId ? o.idCard : r.idCard;
+        const QString &ticket = probe.kind == Probe::IdWithOtherTicket ? o.ticket : r.ticket;
+        std::int16_t cursor = 0;
+        const LookupAnswer a = lookup(sealed, tables.refs(), utf16(id), utf16(ticket), cursor);
+        QString what;
+        if (a.status == LookupStatus::Failed) {
+            what = QStringLiteral("查询时内存不足，无法核对");
+        } else if (probe.kind == Probe::Own) {
+            const RosterRecord &expected = records[firstOf.value({r.idCard, r.ticket})];
+            if (a.status != LookupStatus::Found)
+                what = QStringLiteral("用本行的身份证号和准考证号查不到");
+            else if (toQString(a.name) != expected.name)
+                what = QStringLiteral("查到的姓名与名单不符");
+            else if (toQString(a.score) != expected.score)
+                what = QStringLiteral("查到的成绩与名单不符");
+        } else if (a.status != LookupStatus::NotFound) {
+            what = probe.kind == Probe::IdWithOtherTicket
+                       ? QStringLiteral("本行的身份证号配上第 %1 行的准考证号也能查到").arg(o.line)
+                       : QStringLiteral("本行的准考证号配上第 %1 行的身份证号也能查到").arg(o.line);
         }
-    };
-    int n = jobs > 0 ? jobs : usableCores();
-    n = std::clamp(n, 1, int(std::max<std::size_t>(1, probes.size())));
-    std::vector<std::thread> workers;
-    for (int j = 1; j < n; ++j)
-        workers.emplace_back(work);
-    work();
-    for (std::thread &w : workers)
-        w.join();
+        if (!what.isEmpty()) {
+            const std::lock_guard<std::mutex> guard(lock);
+            result.failures.push_back({probe.record, what});
+        }
+    });
 
     std::sort(result.failures.begin(), result.failures.end(),
               [](const ProofFailure &a, const ProofFailure &b) { return a.record < b.record; });

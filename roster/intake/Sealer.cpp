@@ -1,10 +1,9 @@
 #include "roster/intake/Sealer.h"
 
 #include "roster/core/PairKey.h"
+#include "roster/intake/Workers.h"
 
 #include <sodium.h>
-
-#include <sched.h>
 
 #include <QHash>
 #include <QPair>
@@ -225,17 +224,6 @@ int paddedRecordCount(int count)
 
 } // namespace
 
-int usableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    // The cores this process may run on: under taskset or a container's
-    // quota, hardware_concurrency() still counts the whole machine.
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-    return int(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptions &options,
                        QString *error)
 {
@@ -288,12 +276,12 @@ SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptio
 
     // Each worker takes the next record; every record writes only its own
     // entries, so the output does not depend on the number of workers.
-    std::atomic<int> next{0};
     std::atomic<bool> failed{false};
-    auto work = [&] {
-        for (int i = next++; i < count && !failed; i = next++) {
-            const RosterRecord &r = records[std::size_t(i)];
-            const int n = t.slotOf[std::size_t(i)];
+    forEachOnWorkers(
+        std::size_t(count), options.jobs,
+        [&](std::size_t i) {
+            const RosterRecord &r = records[i];
+            const int n = t.slotOf[i];
             const PairKey key = PairKey::derive(t.kdf, utf16(r.idCard), utf16(r.ticket));
             const std::vector<unsigned char> entries[kColumnCount] = {
                 key.digest(Column::Zhunkaozhenghao, n),
@@ -308,16 +296,8 @@ SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptio
                 }
                 std::copy(entries[c].begin(), entries[c].end(), entryAt(c, n));
             }
-        }
-    };
-    int jobs = options.jobs > 0 ? options.jobs : usableCores();
-    jobs = std::clamp(jobs, 1, std::max(1, count));
-    std::vector<std::thread> workers;
-    for (int j = 1; j < jobs; ++j)
-        workers.emplace_back(work);
-    work();
-    for (std::thread &w : workers)
-        w.join();
+        },
+        &failed);
 
     if (failed) {
         if (error)

@@ -65,7 +65,4 @@ QByteArray sealedSource(const SealedImage &image, const QString &function);
 
 bool isQualifiedIdentifier(const QString &name);
 
-// The cores this process may run on (its affinity mask).
-int usableCores();
-
 } // namespace roster

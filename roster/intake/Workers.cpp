@@ -1,0 +1,40 @@
+#include "roster/intake/Workers.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace roster {
+
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    // hardware_concurrency() counts the whole machine whatever the mask.
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void forEachOnWorkers(std::size_t count, int jobs, const std::function<void(std::size_t)> &task,
+                      const std::atomic<bool> *stop)
+{
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < count && !(stop && *stop); i = next++)
+            task(i);
+    };
+    const std::size_t threads =
+        std::clamp<std::size_t>(jobs > 0 ? std::size_t(jobs) : std::size_t(usableCores()), 1,
+                                std::max<std::size_t>(1, count));
+    std::vector<std::thread> workers;
+    for (std::size_t j = 1; j < threads; ++j)
+        workers.emplace_back(work);
+    work();
+    for (std::thread &w : workers)
+        w.join();
+}
+
+} // namespace roster
