@@ -122,11 +122,20 @@ void TestSealing::noRosterValueInBuildOutput()
     QVERIFY2(haystack.size() > 1000, qPrintable(file));
     const std::vector<RosterRecord> records = recordsOf(csv);
     QVERIFY(!records.empty());
+    // A two-character name is four bytes in UTF-16, and half a megabyte of
+    // ciphertext holds a given four bytes about once in 8000 tries: with a few
+    // hundred such names, one chance hit in 25 builds. A leak would show them
+    // all, so short needles are judged by how many are found.
+    constexpr qsizetype kShortNeedle = 6;
+    QStringList shortHits;
     for (const RosterRecord &r : records) {
         for (const QString &v : {r.idCard, r.ticket, r.name}) {
-            QVERIFY2(!haystack.contains(v.toUtf8()), qPrintable(QString::number(r.line)));
-            QVERIFY2(!haystack.contains(utf16Bytes(v)), qPrintable(QString::number(r.line)));
-            QVERIFY2(!haystack.contains(v.toLocal8Bit()), qPrintable(QString::number(r.line)));
+            for (const QByteArray &needle : {v.toUtf8(), utf16Bytes(v), v.toLocal8Bit()}) {
+                if (!haystack.contains(needle))
+                    continue;
+                QVERIFY2(needle.size() < kShortNeedle, qPrintable(QString::number(r.line)));
+                shortHits << QString::number(r.line);
+            }
         }
         // Short scores like "64" stand in any file by chance; a decimal point
         // never stands in the generated hex, and five bytes hardly by chance.
@@ -135,6 +144,7 @@ void TestSealing::noRosterValueInBuildOutput()
         if (r.score == QStringLiteral("缺考"))
             QVERIFY(!haystack.contains(r.score.toUtf8()));
     }
+    QVERIFY2(shortHits.size() <= 2, qPrintable(shortHits.join(u' ')));
 }
 
 void TestSealing::sealingIsReproducible()
