@@ -3,8 +3,8 @@
 # values: the sealed roster source rostergen generated, the icon icongen drew,
 # and the title, phone number and version from that tree's CMakeCache.txt.
 #
-# Sets SCORE_QUERY_HOST_SEALED_SOURCE, SCORE_QUERY_HOST_ICON,
-# SCORE_QUERY_APP_TITLE, SCORE_QUERY_CONTACT_PHONE and SCORE_QUERY_VERSION.
+# Sets SCORE_QUERY_HOST_SEALED_SOURCE, SCORE_QUERY_HOST_PROOF_STAMP,
+# SCORE_QUERY_HOST_ICON, SCORE_QUERY_APP_TITLE, SCORE_QUERY_CONTACT_PHONE and SCORE_QUERY_VERSION.
 # The Linux tree has to be built first; ./dev build does both in turn.
 
 set(SCORE_QUERY_HOST_BUILD "" CACHE PATH
@@ -59,6 +59,8 @@ if(NOT SCORE_QUERY_VERSION MATCHES "^[0-9]+(\\.[0-9]+)?(\\.[0-9]+)?(\\.[0-9]+)?(
 endif()
 
 set(SCORE_QUERY_HOST_SEALED_SOURCE "${_host}/sq_roster_builtin/SealedRosterData.cpp")
+# Written by the Linux tree only once every record was looked up right.
+set(SCORE_QUERY_HOST_PROOF_STAMP "${_host}/sq_roster_builtin/proof.stamp")
 set(SCORE_QUERY_HOST_ICON "${_host_SCORE_QUERY_ICON_ICO}")
 if(NOT SCORE_QUERY_HOST_ICON)
     set(SCORE_QUERY_HOST_ICON "${_host}/icon/score-query.ico")

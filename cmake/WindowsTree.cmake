@@ -17,8 +17,11 @@ enable_testing()
 
 add_subdirectory(roster/core)
 
-# The Linux tree's sealed roster, compiled as it is.
+# The Linux tree's sealed roster, compiled as it is, and only once the Linux
+# tree has proven it: a failed proof removes the stamp, and the build stops.
 add_library(sq_roster_builtin STATIC "${SCORE_QUERY_HOST_SEALED_SOURCE}")
+set_source_files_properties("${SCORE_QUERY_HOST_SEALED_SOURCE}" PROPERTIES
+    OBJECT_DEPENDS "${SCORE_QUERY_HOST_PROOF_STAMP}")
 target_link_libraries(sq_roster_builtin PUBLIC sq_roster_core)
 
 add_subdirectory(app/form)

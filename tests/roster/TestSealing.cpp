@@ -7,7 +7,9 @@
 #include "roster/intake/Sealer.h"
 #include "tests/support/Tables.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -170,6 +172,20 @@ void TestSealing::sealingIsReproducible()
     QVERIFY(a.contains("const roster::SealedRoster &f()"));
     QCOMPARE(readAll(dir.filePath(QStringLiteral("b.cpp"))), a);
     QVERIFY(readAll(dir.filePath(QStringLiteral("c.cpp"))) != a);
+
+    // Sealing the same again leaves the file as it was, so that the build
+    // does not compile it again; other bytes replace it.
+    const QString aPath = dir.filePath(QStringLiteral("a.cpp"));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addDays(-1);
+    {
+        QFile f(aPath);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(before, QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(seal(QStringLiteral("a.cpp"), QStringLiteral("s1"), {}), 0);
+    QCOMPARE(QFileInfo(aPath).lastModified().toUTC(), before);
+    QCOMPARE(seal(QStringLiteral("a.cpp"), QStringLiteral("s2"), {}), 0);
+    QCOMPARE(readAll(aPath), readAll(dir.filePath(QStringLiteral("c.cpp"))));
 }
 
 void TestSealing::weakStrengthRefused_data()

@@ -4,7 +4,8 @@
 # one, with a folder that is none, with one configured but not built, and
 # with one of another checkout, it must stop with a message that says so;
 # with the real one, the generated build config carries that tree's title,
-# phone number and version.
+# phone number and version. A roster the Linux tree has not proven (no proof
+# stamp) is not compiled.
 set -uo pipefail
 [ $# -eq 3 ] || { echo "usage: host-build.sh SOURCE_DIR HOST_BUILD SODIUM_ROOT" >&2; exit 2; }
 src=$(cd "$1" && pwd) || exit 2
@@ -69,6 +70,28 @@ if grep -qF "\"FileVersion\", \"$(value SCORE_QUERY_EFFECTIVE_VERSION)\"" "$last
     pass "the resource script has the host's version"
 else
     fail "the resource script lacks the host's version"
+fi
+
+# The same tree with its proof failed: the stamp is gone, and the sealed roster
+# must not be compiled into a Windows program (dry runs: nothing is built).
+mkdir -p "$tmp/unproven/sq_roster_builtin"
+cp "$host/CMakeCache.txt" "$tmp/unproven/"
+cp "$host/sq_roster_builtin/SealedRosterData.cpp" "$tmp/unproven/sq_roster_builtin/"
+configure ok "a host tree whose proof failed" -DSCORE_QUERY_HOST_BUILD="$tmp/unproven"
+if ninja -C "$last" -n sq_roster_builtin >"$tmp/unproven.log" 2>&1; then
+    fail "the unproven roster would be compiled"
+elif grep -qF "proof.stamp" "$tmp/unproven.log"; then
+    pass "the unproven roster is not compiled: the build stops at the missing proof"
+else
+    cat "$tmp/unproven.log"
+    fail "the build stopped, but not at the proof"
+fi
+touch "$tmp/unproven/sq_roster_builtin/proof.stamp"
+if ninja -C "$last" -n sq_roster_builtin >"$tmp/proven.log" 2>&1; then
+    pass "once proven, the roster is compiled"
+else
+    cat "$tmp/proven.log"
+    fail "the proven roster is not compiled"
 fi
 
 finish

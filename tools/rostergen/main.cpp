@@ -99,6 +99,11 @@ std::optional<QByteArray> readFile(const QString &path)
 
 bool writeAtomically(const QString &path, const QByteArray &bytes)
 {
+    // The same seed seals the same bytes: leaving them untouched spares the
+    // three build trees recompiling and relinking after rostergen changes.
+    if (QFile old(path);
+        old.open(QIODevice::ReadOnly) && old.size() == bytes.size() && old.readAll() == bytes)
+        return true;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
         err(QStringLiteral("%1: 错误: 无法写入文件：%2").arg(path, f.errorString()));
@@ -245,7 +250,16 @@ int cmdSeal(const QStringList &list)
     }
 
     // Whatever happens below, no stale or half-written output survives a failure.
-    QFile::remove(out);
+    struct RemoveUnlessKept
+    {
+        QString path;
+        bool keep = false;
+        ~RemoveUnlessKept()
+        {
+            if (!keep)
+                QFile::remove(path);
+        }
+    } output{out};
     int failed = 0;
     auto intake = intakeOptions(a, &failed);
     if (!intake)
@@ -283,7 +297,8 @@ int cmdSeal(const QStringList &list)
         return 1;
     }
     QDir().mkpath(QFileInfo(out).absolutePath());
-    return writeAtomically(out, sealedSource(image, function)) ? 0 : 1;
+    output.keep = writeAtomically(out, sealedSource(image, function));
+    return output.keep ? 0 : 1;
 }
 
 } // namespace
