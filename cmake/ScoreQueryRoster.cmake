@@ -5,7 +5,9 @@
 #
 # Checks <file> with rostergen, seals it and compiles the sealed tables into a
 # static library <target> that defines `const roster::SealedRoster &<ns::name>()`.
-# The generated source lives in the build tree only. TEST_FIXTURE allows the
+# The generated source lives in the build tree only; the target's properties
+# SEALED_SOURCE, CONFIRMED_IDS_FILE and INTAKE_ARGS (rostergen's intake options,
+# for rosterverify) say what it was sealed from. TEST_FIXTURE allows the
 # weak key derivation that keeps test rosters fast; ALLOW_DUPLICATE_PAIRS (only
 # with TEST_FIXTURE) lets a fixture hold the same pair twice. CONFIRMED_IDS
 # reach rostergen in a file in the build tree, never on its command line,
@@ -37,20 +39,23 @@ function(score_query_add_roster target)
         endif()
         list(APPEND args --opslimit ${arg_OPSLIMIT} --memlimit-mib ${arg_MEMLIMIT_MIB})
     endif()
+    # The intake options, which the proof must be given alike.
+    set(intake)
     if(DEFINED arg_STRICT AND NOT arg_STRICT)
-        list(APPEND args --no-strict)
+        list(APPEND intake --no-strict)
     endif()
     if(DEFINED arg_SCORE_DECIMALS)
-        list(APPEND args --score-decimals ${arg_SCORE_DECIMALS})
+        list(APPEND intake --score-decimals ${arg_SCORE_DECIMALS})
     endif()
     if(DEFINED arg_SCORE_MAX)
-        list(APPEND args --score-max ${arg_SCORE_MAX})
+        list(APPEND intake --score-max ${arg_SCORE_MAX})
     endif()
     # Rewritten only when the list changes, so the roster is resealed then.
     set(confirmed "${CMAKE_CURRENT_BINARY_DIR}/${target}/confirmed-ids.txt")
     list(JOIN arg_CONFIRMED_IDS "\n" confirmed_text)
     file(CONFIGURE OUTPUT "${confirmed}" CONTENT "${confirmed_text}\n" @ONLY)
-    list(APPEND args --confirm-file "${confirmed}")
+    list(APPEND intake --confirm-file "${confirmed}")
+    list(APPEND args ${intake})
 
     add_custom_command(OUTPUT "${out}"
         COMMAND rostergen ${args}
@@ -59,5 +64,62 @@ function(score_query_add_roster target)
         VERBATIM)
     add_library(${target} STATIC "${out}")
     target_link_libraries(${target} PUBLIC sq_roster_core)
-    set_target_properties(${target} PROPERTIES SEALED_SOURCE "${out}" CONFIRMED_IDS_FILE "${confirmed}")
+    set_target_properties(${target} PROPERTIES SEALED_SOURCE "${out}" CONFIRMED_IDS_FILE "${confirmed}"
+        INTAKE_ARGS "${intake}" ROSTER_FUNCTION "${arg_FUNCTION}" ROSTER_CSV "${csv}")
+endfunction()
+
+# score_query_add_rosterverify(<target> ROSTER <roster-target>)
+#
+# The proof tool for one sealed roster: an executable <target> that looks up
+# every record of a CSV in the tables of <roster-target> (made by
+# score_query_add_roster). Without intake options on its command line it
+# reads the file as that roster was sealed, so that `rosterverify 名单.csv`
+# needs nothing more even when the build relaxed the check or confirmed IDs.
+function(score_query_add_rosterverify target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "ROSTER" "")
+    get_target_property(fn ${arg_ROSTER} ROSTER_FUNCTION)
+    get_target_property(intake ${arg_ROSTER} INTAKE_ARGS)
+    string(REGEX MATCH "^(.*)::([A-Za-z_][A-Za-z0-9_]*)$" qualified "${fn}")
+    if(NOT qualified)
+        message(FATAL_ERROR "score_query_add_rosterverify(${target}): '${fn}' is not ns::name")
+    endif()
+    set(ns "${CMAKE_MATCH_1}")
+    set(name "${CMAKE_MATCH_2}")
+    set(sealed_with "")
+    foreach(a IN LISTS intake)
+        string(REPLACE "\\" "\\\\" a "${a}")
+        string(REPLACE "\"" "\\\"" a "${a}")
+        string(APPEND sealed_with "        \"${a}\",\n")
+    endforeach()
+    set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}/ProvenRoster.cpp")
+    file(CONFIGURE OUTPUT "${out}" CONTENT [=[
+// Generated for @target@: the roster it proves and how that was sealed.
+#include "tools/rosterverify/ProvenRoster.h"
+
+namespace @ns@ {
+const roster::SealedRoster &@name@();
+}
+
+namespace rosterverify {
+
+const roster::SealedRoster &provenRoster()
+{
+    return @fn@();
+}
+
+QStringList sealedWith()
+{
+    static const char *const args[] = {
+@sealed_with@    };
+    QStringList list;
+    for (const char *a : args)
+        list << QString::fromUtf8(a);
+    return list;
+}
+
+} // namespace rosterverify
+]=] @ONLY)
+    add_executable(${target} "${CMAKE_SOURCE_DIR}/tools/rosterverify/main.cpp"
+        "${CMAKE_SOURCE_DIR}/tools/rosterverify/ProvenRoster.h" "${out}")
+    target_link_libraries(${target} PRIVATE sq_rosterverify sq_tool_args ${arg_ROSTER})
 endfunction()

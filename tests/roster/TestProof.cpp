@@ -37,6 +37,8 @@ private Q_SLOTS:
     void wrongSealNamesItsRows();
     void crossedPairThatAnswersIsCaught();
     void rosterverifyOnTheBuiltProgram();
+    void rosterverifyReadsAsSealed_data();
+    void rosterverifyReadsAsSealed();
 };
 
 void TestProof::rightSealIsProven()
@@ -129,6 +131,39 @@ void TestProof::rosterverifyOnTheBuiltProgram()
              qPrintable(err));
     QVERIFY(err.contains(QStringLiteral("核对未通过：8 名考生中有 8 处查询不正确")));
     QVERIFY(!err.contains(QStringLiteral("340822199001010018")));
+}
+
+void TestProof::rosterverifyReadsAsSealed_data()
+{
+    // The confirmed fixture was sealed with three decimals, a full mark of
+    // 150 and one confirmed ID ending in 000; the defaults refuse all three.
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("as sealed") << QStringList{} << 0
+                               << QStringLiteral("核对完毕：4 名考生全部查询正确");
+    QTest::newRow("options given replace them")
+        << QStringList{QStringLiteral("--score-decimals"), QStringLiteral("3")} << 1
+        << QStringLiteral("名单检查未通过，无法核对");
+    QTest::newRow("out of range") << QStringList{QStringLiteral("--score-decimals"),
+                                                 QStringLiteral("9")}
+                                  << 2 << QStringLiteral("--score-decimals 应为 0 到 3 的整数");
+    QTest::newRow("unknown option")
+        << QStringList{QStringLiteral("--strict")} << 2 << QStringLiteral("用法: rosterverify");
+}
+
+void TestProof::rosterverifyReadsAsSealed()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    QProcess p;
+    p.start(QStringLiteral(SQ_ROSTERVERIFY_CONFIRMED),
+            options + QStringList{QStringLiteral(SQ_FIXTURE_CONFIRMED_CSV)});
+    QVERIFY(p.waitForFinished(120000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    QCOMPARE(p.exitCode(), exitCode);
+    QVERIFY2(out.contains(says), qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(TestProof)

@@ -12,6 +12,7 @@
 #include "roster/intake/RosterIntake.h"
 #include "roster/intake/SampleRoster.h"
 #include "roster/intake/Sealer.h"
+#include "tools/common/ToolArgs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,15 +23,15 @@
 
 #include <cstdio>
 #include <optional>
-#include <utility>
 
 using namespace roster;
+using namespace roster::tools;
 
 namespace {
 
 void err(const QString &text)
 {
-    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    printLine(text);
 }
 
 int usage()
@@ -50,42 +51,6 @@ int usage()
                        "  --confirm-file FILE     同上，号码写在文件里"));
     return 2;
 }
-
-// Simple "--name value" / "--flag" parser; positional arguments collected.
-// A value option given twice keeps the last value in `values`; `given` has
-// every name and value in command-line order.
-struct Args
-{
-    QStringList positional;
-    QHash<QString, QString> values;
-    QList<std::pair<QString, QString>> given;
-    QSet<QString> flags;
-    QString bad;
-
-    Args(const QStringList &list, const QSet<QString> &flagNames, const QSet<QString> &valueNames)
-    {
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            const QString &a = list[i];
-            if (!a.startsWith(QStringLiteral("--"))) {
-                positional << a;
-            } else if (flagNames.contains(a)) {
-                flags << a;
-            } else if (valueNames.contains(a) && i + 1 < list.size()) {
-                values[a] = list[++i];
-                given.append({a, values[a]});
-            } else {
-                bad = a;
-                return;
-            }
-        }
-    }
-    std::optional<quint64> number(const QString &name) const
-    {
-        bool ok = false;
-        const quint64 v = values.value(name).toULongLong(&ok);
-        return ok ? std::optional<quint64>(v) : std::nullopt;
-    }
-};
 
 std::optional<QByteArray> readFile(const QString &path)
 {
@@ -136,59 +101,6 @@ bool report(const QString &file, const IntakeResult &result)
     return !result.hasErrors();
 }
 
-const QSet<QString> kIntakeFlags = {QStringLiteral("--no-strict")};
-const QSet<QString> kIntakeValues = {QStringLiteral("--score-decimals"),
-                                     QStringLiteral("--score-max"), QStringLiteral("--confirm-id"),
-                                     QStringLiteral("--confirm-file")};
-
-// The intake options of `check` and `seal`; nullopt after a message when a
-// value is out of range (*exitCode 2) or a confirmation file cannot be read
-// (*exitCode 1).
-std::optional<IntakeOptions> intakeOptions(const Args &a, int *exitCode)
-{
-    *exitCode = 2;
-    IntakeOptions o;
-    o.strict = !a.flags.contains(QStringLiteral("--no-strict"));
-    if (a.values.contains(QStringLiteral("--score-decimals"))) {
-        const auto n = a.number(QStringLiteral("--score-decimals"));
-        if (!n || *n > quint64(kMaxScoreDecimals)) {
-            err(QStringLiteral("rostergen: --score-decimals 应为 0 到 %1 的整数")
-                    .arg(kMaxScoreDecimals));
-            return std::nullopt;
-        }
-        o.scoreDecimals = int(*n);
-    }
-    if (a.values.contains(QStringLiteral("--score-max"))) {
-        const auto n = a.number(QStringLiteral("--score-max"));
-        if (!n || *n < quint64(kMinScoreMax) || *n > quint64(kMaxScoreMax)) {
-            err(QStringLiteral("rostergen: --score-max 应为 %1 到 %2 的整数")
-                    .arg(kMinScoreMax)
-                    .arg(kMaxScoreMax));
-            return std::nullopt;
-        }
-        o.scoreMax = int(*n);
-    }
-    // In the order given, so that "the second number" in a finding is the
-    // second one the office wrote.
-    for (const auto &[name, value] : a.given) {
-        if (name == QStringLiteral("--confirm-id")) {
-            o.confirmedIds << splitIdList(value);
-            continue;
-        }
-        if (name != QStringLiteral("--confirm-file"))
-            continue;
-        const QString &file = value;
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly)) {
-            err(QStringLiteral("%1: 错误: 无法读取确认的身份证号：%2").arg(file, f.errorString()));
-            *exitCode = 1;
-            return std::nullopt;
-        }
-        o.confirmedIds << splitIdList(QString::fromUtf8(f.readAll()));
-    }
-    return o;
-}
-
 int cmdSample(const QStringList &list)
 {
     const Args a(list, {}, {QStringLiteral("--seed"), QStringLiteral("--out")});
@@ -216,7 +128,7 @@ int cmdCheck(const QStringList &list)
     if (!a.bad.isEmpty() || a.positional.size() != 1)
         return usage();
     int failed = 0;
-    const auto options = intakeOptions(a, &failed);
+    const auto options = intakeOptions(a, QStringLiteral("rostergen"), &failed);
     if (!options)
         return failed;
     const QString file = a.positional.first();
@@ -261,7 +173,7 @@ int cmdSeal(const QStringList &list)
         }
     } output{out};
     int failed = 0;
-    auto intake = intakeOptions(a, &failed);
+    auto intake = intakeOptions(a, QStringLiteral("rostergen"), &failed);
     if (!intake)
         return failed;
 

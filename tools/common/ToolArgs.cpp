@@ -1,0 +1,91 @@
+#include "tools/common/ToolArgs.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+namespace roster::tools {
+
+void printLine(const QString &text, FILE *to)
+{
+    std::fprintf(to, "%s\n", text.toUtf8().constData());
+}
+
+Args::Args(const QStringList &list, const QSet<QString> &flagNames, const QSet<QString> &valueNames)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString &a = list[i];
+        if (!a.startsWith(QStringLiteral("--"))) {
+            positional << a;
+        } else if (flagNames.contains(a)) {
+            flags << a;
+        } else if (valueNames.contains(a) && i + 1 < list.size()) {
+            values[a] = list[++i];
+            given.append({a, values[a]});
+        } else {
+            bad = a;
+            return;
+        }
+    }
+}
+
+std::optional<quint64> Args::number(const QString &name) const
+{
+    bool ok = false;
+    const quint64 v = values.value(name).toULongLong(&ok);
+    return ok ? std::optional<quint64>(v) : std::nullopt;
+}
+
+const QSet<QString> kIntakeFlags = {QStringLiteral("--no-strict")};
+const QSet<QString> kIntakeValues = {QStringLiteral("--score-decimals"),
+                                     QStringLiteral("--score-max"), QStringLiteral("--confirm-id"),
+                                     QStringLiteral("--confirm-file")};
+
+std::optional<IntakeOptions> intakeOptions(const Args &a, const QString &tool, int *exitCode)
+{
+    *exitCode = 2;
+    IntakeOptions o;
+    o.strict = !a.flags.contains(QStringLiteral("--no-strict"));
+    if (a.values.contains(QStringLiteral("--score-decimals"))) {
+        const auto n = a.number(QStringLiteral("--score-decimals"));
+        if (!n || *n > quint64(kMaxScoreDecimals)) {
+            printLine(QStringLiteral("%1: --score-decimals 应为 0 到 %2 的整数")
+                          .arg(tool)
+                          .arg(kMaxScoreDecimals));
+            return std::nullopt;
+        }
+        o.scoreDecimals = int(*n);
+    }
+    if (a.values.contains(QStringLiteral("--score-max"))) {
+        const auto n = a.number(QStringLiteral("--score-max"));
+        if (!n || *n < quint64(kMinScoreMax) || *n > quint64(kMaxScoreMax)) {
+            printLine(QStringLiteral("%1: --score-max 应为 %2 到 %3 的整数")
+                          .arg(tool)
+                          .arg(kMinScoreMax)
+                          .arg(kMaxScoreMax));
+            return std::nullopt;
+        }
+        o.scoreMax = int(*n);
+    }
+    // In the order given, so that "the second number" in a finding is the
+    // second one the office wrote.
+    for (const auto &[name, value] : a.given) {
+        if (name == QStringLiteral("--confirm-id")) {
+            o.confirmedIds << splitIdList(value);
+            continue;
+        }
+        if (name != QStringLiteral("--confirm-file"))
+            continue;
+        QFile f(value);
+        if (!f.open(QIODevice::ReadOnly)) {
+            printLine(
+                QStringLiteral("%1: 错误: 无法读取确认的身份证号：%2").arg(value, f.errorString()));
+            *exitCode = 1;
+            return std::nullopt;
+        }
+        o.confirmedIds << splitIdList(QString::fromUtf8(f.readAll()));
+    }
+    return o;
+}
+
+} // namespace roster::tools
