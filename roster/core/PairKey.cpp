@@ -83,13 +83,11 @@ PairKey PairKey::derive(const KdfParams &kdf, std::u16string_view idCard,
     PairKey key;
     if (!initCrypto())
         return key;
-    SecureBuffer password(8 + plainSize(idCard) + plainSize(ticket));
+    SecureBuffer password(lengthPrefixedSize(idCard) + lengthPrefixedSize(ticket));
     key.m_key = SecureBuffer(kKeyBytes);
     if (password.isNull() || key.m_key.isNull())
         return key;
-    unsigned char *p = password.data();
-    p = putUnits(putLength(p, idCard), idCard);
-    putUnits(putLength(p, ticket), ticket);
+    putLengthPrefixed(putLengthPrefixed(password.data(), idCard), ticket);
     const int rc = crypto_pwhash(key.m_key.data(), key.m_key.size(),
                                  reinterpret_cast<const char *>(password.data()), password.size(),
                                  kdf.salt.data(), kdf.opslimit, std::size_t(kdf.memlimitBytes),
@@ -116,6 +114,11 @@ bool PairKey::matches(Column column, int record, std::span<const unsigned char> 
     if (!deriveSubkey(d, m_key, record, kCtxDigest[index(column)]))
         return false;
     return sodium_memcmp(d.bytes, stored.data(), kDigestBytes) == 0;
+}
+
+unsigned char *PairKey::putLengthPrefixed(unsigned char *out, std::u16string_view text)
+{
+    return putUnits(putLength(out, text), text);
 }
 
 std::size_t PairKey::sealedSize(std::size_t paddedSize)

@@ -54,6 +54,11 @@ public:
     static std::size_t sealedSize(std::size_t paddedSize);
     // Bytes a text takes inside a ciphertext, before padding.
     static std::size_t plainSize(std::u16string_view text) { return 2 * text.size(); }
+    // A text as the key derivation hashes it: its length in code units (4
+    // bytes, little-endian), then its code units. Writes
+    // lengthPrefixedSize(text) bytes at `out` and returns the end.
+    static std::size_t lengthPrefixedSize(std::u16string_view text) { return 4 + plainSize(text); }
+    static unsigned char *putLengthPrefixed(unsigned char *out, std::u16string_view text);
 
 private:
     SecureBuffer m_key;

@@ -22,7 +22,7 @@ namespace {
 constexpr std::size_t kMinPadded = 32;
 constexpr std::size_t kPadBlock = 16;
 
-using RosterDigest = std::array<unsigned char, crypto_generichash_BYTES>;
+using PlainDigest = std::array<unsigned char, crypto_generichash_BYTES>;
 
 // Every name (and every score) is padded to one length, the longest plus at
 // least one byte of padding, so ciphertext lengths say nothing.
@@ -39,7 +39,7 @@ std::size_t paddedSizeFor(const std::vector<RosterRecord> &records, QString Rost
 // a build follows from these, so a changed roster changes every entry while
 // an unchanged one reseals byte for byte.
 void buildHash(unsigned char *out, std::size_t outLen, const char *tag, const QByteArray &seed,
-               const RosterDigest &digest)
+               const PlainDigest &digest)
 {
     crypto_generichash_state st;
     crypto_generichash_init(&st, nullptr, 0, outLen);
@@ -59,7 +59,7 @@ void buildHash(unsigned char *out, std::size_t outLen, const char *tag, const QB
 class BuildStream
 {
 public:
-    BuildStream(const char *tag, const QByteArray &seed, const RosterDigest &digest)
+    BuildStream(const char *tag, const QByteArray &seed, const PlainDigest &digest)
     {
         buildHash(m_key, sizeof m_key, tag, seed, digest);
     }
@@ -189,22 +189,19 @@ SealedRoster SealedImage::view() const
 
 namespace {
 
-RosterDigest rosterDigest(const std::vector<RosterRecord> &records)
+// A digest of the plain records, from which the salt and the slot order are
+// drawn: another roster under the same seed gets others.
+PlainDigest plainRecordsDigest(const std::vector<RosterRecord> &records)
 {
-    RosterDigest d{};
+    PlainDigest d{};
     crypto_generichash_state st;
     crypto_generichash_init(&st, nullptr, 0, d.size());
     const char tag[] = "score-query/roster/v2";
     crypto_generichash_update(&st, reinterpret_cast<const unsigned char *>(tag), sizeof tag - 1);
     auto add = [&st](const QString &text) {
-        std::vector<unsigned char> bytes(4 + PairKey::plainSize(utf16(text)));
-        const auto n = static_cast<std::uint32_t>(text.size());
-        for (int i = 0; i < 4; ++i)
-            bytes[std::size_t(i)] = static_cast<unsigned char>((n >> (8 * i)) & 0xff);
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            bytes[std::size_t(4 + 2 * i)] = static_cast<unsigned char>(text[i].unicode() & 0xff);
-            bytes[std::size_t(5 + 2 * i)] = static_cast<unsigned char>(text[i].unicode() >> 8);
-        }
+        const std::u16string_view units = utf16(text);
+        std::vector<unsigned char> bytes(PairKey::lengthPrefixedSize(units));
+        PairKey::putLengthPrefixed(bytes.data(), units);
         crypto_generichash_update(&st, bytes.data(), bytes.size());
     };
     for (const RosterRecord &r : records) {
@@ -237,7 +234,7 @@ SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptio
     const int slots = paddedRecordCount(count);
     const std::size_t namePadded = paddedSizeFor(records, &RosterRecord::name);
     const std::size_t scorePadded = paddedSizeFor(records, &RosterRecord::score);
-    const RosterDigest digest = rosterDigest(records);
+    const PlainDigest digest = plainRecordsDigest(records);
     t.recordCount = slots;
     t.kdf.opslimit = options.opslimit;
     t.kdf.memlimitBytes = options.memlimitBytes;
