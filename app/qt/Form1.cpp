@@ -59,7 +59,6 @@ Form1::Form1(const roster::SealedRoster &roster, const BuildTexts &texts, QWidge
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint)
-    , m_contactPhone(texts.contactPhone)
     , m_form(*this, roster, formTexts(texts))
 {
     static const bool factoryInstalled = (QAccessible::installFactory(windowAccessible), true);
@@ -243,7 +242,7 @@ form::Form2View *Form1::existingForm2()
 
 form::Form2View &Form1::createForm2()
 {
-    m_form2 = new Form2(m_contactPhone);
+    m_form2 = new Form2(toQString(m_form.buildTexts().contactPhone));
     return *m_form2;
 }
 

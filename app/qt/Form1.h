@@ -63,7 +63,6 @@ private:
     std::array<QLineEdit *, 4> Text1{};
     QTimer *Timer1 = nullptr;
     QPointer<Form2> m_form2;
-    const QString m_contactPhone;
     form::Form1 m_form;
 };
 

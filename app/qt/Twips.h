@@ -14,7 +14,6 @@ namespace app::twips {
 
 inline constexpr double kPixelsPerInch = 96.0;
 inline constexpr double kPerPixel = form::kTwipsPerInch / kPixelsPerInch;
-inline constexpr double kPixelsPerPoint = kPixelsPerInch / form::kPointsPerInch;
 
 constexpr double toPixels(double twips)
 {
@@ -39,7 +38,7 @@ inline QRect toPixelRect(const form::Place &p)
 // Font sizes: 18 pt is 24 px, 14.25 pt 19 px, 12 pt 16 px.
 constexpr double pointsToPixels(double points)
 {
-    return points * kPixelsPerPoint;
+    return toPixels(form::pointsToTwips(points));
 }
 
 } // namespace app::twips

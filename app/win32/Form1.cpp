@@ -80,8 +80,7 @@ bool Form1::registerClasses(HINSTANCE instance)
 }
 
 Form1::Form1(const roster::SealedRoster &roster, form::BuildTexts texts)
-    : m_contactPhone(texts.contactPhone)
-    , m_form(*this, roster, std::move(texts))
+    : m_form(*this, roster, std::move(texts))
 {}
 
 Form1::~Form1()
@@ -106,9 +105,9 @@ bool Form1::create(HINSTANCE instance)
     // The monitor it was put on decides its DPI.
     m_dpi = dpi::forWindow(m_hwnd);
     m_fonts = FontSet(m_dpi);
-    const SIZE size = outerSize(m_dpi);
-    SetWindowPos(m_hwnd, nullptr, 0, 0, size.cx, size.cy,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (const SIZE size = outerSize(m_dpi); size.cx != initial.cx || size.cy != initial.cy)
+        SetWindowPos(m_hwnd, nullptr, 0, 0, size.cx, size.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     setIcons();
     if (!createControls())
         return false;
@@ -304,17 +303,15 @@ void Form1::endProgram()
 {
     if (m_ending)
         return;
-    // At once, every window with it, and no further tick.
+    // At once, every window with it, and no further tick: WM_DESTROY stops
+    // the timer and the message loop.
     m_ending = true;
-    if (Timer1) {
-        KillTimer(m_hwnd, Timer1);
-        Timer1 = 0;
-    }
     if (m_form2)
         m_form2->destroy();
     if (m_hwnd)
         DestroyWindow(m_hwnd);
-    PostQuitMessage(0);
+    else
+        PostQuitMessage(0);
 }
 
 form::Form2View *Form1::existingForm2()
@@ -324,7 +321,7 @@ form::Form2View *Form1::existingForm2()
 
 form::Form2View &Form1::createForm2()
 {
-    auto panel = std::make_unique<Form2>(m_contactPhone);
+    auto panel = std::make_unique<Form2>(m_form.buildTexts().contactPhone);
     // A panel Windows would not make stays windowless: its operations do
     // nothing, and the next tick asks for a new one.
     panel->create(m_instance);
@@ -437,7 +434,8 @@ LRESULT Form1::onDrawItem(const DRAWITEMSTRUCT &item)
     }
     if (id == controlId(form::Control::Command4)) {
         const form::ControlDesign &d = form::design(form::Control::Command4);
-        ownerdraw::drawStackedCaption(item, m_fonts.font(d.font), buttons::isHot(item.hwndItem));
+        ownerdraw::drawStackedCaption(item, d.caption, m_fonts.font(d.font),
+                                      buttons::isHot(item.hwndItem));
         return TRUE;
     }
     return FALSE;

@@ -91,7 +91,6 @@ private:
     bool m_busy = false;
     bool m_ending = false;
     std::unique_ptr<Form2> m_form2;
-    std::u16string m_contactPhone;
     form::Form1 m_form;
 };
 

@@ -91,14 +91,12 @@ void drawHeading(const DRAWITEMSTRUCT &item, HFONT font, COLORREF colour, HBRUSH
     drawLine(dc, toWide(form::texts::kHeadingSecondLine), second, DT_LEFT | DT_TOP);
 }
 
-void drawStackedCaption(const DRAWITEMSTRUCT &item, HFONT font, bool hot)
+void drawStackedCaption(const DRAWITEMSTRUCT &item, std::u16string_view caption16, HFONT font,
+                        bool hot)
 {
     HDC dc = item.hDC;
     const RECT content = drawButtonFace(item, hot);
-
-    const int length = GetWindowTextLengthW(item.hwndItem);
-    std::wstring caption(std::size_t(length) + 1, L'\0');
-    caption.resize(std::size_t(GetWindowTextW(item.hwndItem, caption.data(), length + 1)));
+    const std::wstring caption = toWide(caption16);
 
     SelectedFont selected(dc, font);
     SetBkMode(dc, TRANSPARENT);

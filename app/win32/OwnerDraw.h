@@ -11,10 +11,14 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 namespace win32::ownerdraw {
 
 void drawHeading(const DRAWITEMSTRUCT &item, HFONT font, COLORREF colour, HBRUSH background);
-// `hot`: the mouse is over the button (owner-drawn buttons are not told).
-void drawStackedCaption(const DRAWITEMSTRUCT &item, HFONT font, bool hot);
+// One character of `caption` per line, centred. `hot`: the mouse is over the
+// button (owner-drawn buttons are not told).
+void drawStackedCaption(const DRAWITEMSTRUCT &item, std::u16string_view caption, HFONT font,
+                        bool hot);
 
 } // namespace win32::ownerdraw

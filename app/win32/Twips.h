@@ -47,7 +47,7 @@ inline SIZE form1ClientSize(int dpi)
 // line's twenty characters no longer fit the box they fill at 96 dpi.
 inline int fontHeight(double points, int dpi)
 {
-    return -int(std::ceil(points * dpi / form::kPointsPerInch - 0.5));
+    return -int(std::ceil(toPixels(form::pointsToTwips(points), dpi) - 0.5));
 }
 
 } // namespace win32::twips

@@ -387,6 +387,10 @@ std::optional<QMargins> x11FrameExtents(xcb_connection_t *c, QWidget *window, Wa
     const auto native = xcb_window_t(window->winId());
     const qreal dpr = window->devicePixelRatioF();
     Record &r = Records::instance().of(window);
+    // Without a window manager nobody sets the property: no round trip for
+    // it on every tick.
+    if (r.request == Record::Request::NoWindowManager)
+        return r.extents;
     // The window manager keeps the property of a mapped window up to date.
     const bool mapped = window->isVisible();
     if (mapped || r.request == Record::Request::Sent) {
