@@ -25,7 +25,7 @@ set(SQ_HOST_ICON_PNG "${_sq_host_SCORE_QUERY_ICON_PNG}")
 set(SQ_HOST_ROSTER "${_sq_host_SCORE_QUERY_ROSTER}")
 
 # What the Linux tree generated and built; the page's steps depend on them.
-set(SQ_HOST_PROOF_STAMP "${SQ_HOST}/sq_roster_builtin/proof.stamp")
+set(SQ_HOST_PROOF_STAMP "${SCORE_QUERY_HOST_PROOF_STAMP}")
 set(SQ_HOST_FIXTURE_SOURCE "${SQ_HOST}/tests/roster/sq_fixture_small/SealedRosterData.cpp")
 set(SQ_HOST_WEBPAGE "${SQ_HOST}/bin/webpage")
 set(SQ_HOST_ROSTERVERIFY "${SQ_HOST}/bin/rosterverify")

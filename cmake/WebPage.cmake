@@ -79,7 +79,6 @@ function(sq_web_engine target)
         -sTOTAL_STACK=1048576
         -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0 -sASSERTIONS=0
         -sEXPORTED_FUNCTIONS=${exports})
-    set_target_properties(${target} PROPERTIES MEMORY_PAGES ${pages}
-        WASM_FILE "$<TARGET_FILE_DIR:${target}>/${target}.wasm")
+    set_target_properties(${target} PROPERTIES MEMORY_PAGES ${pages})
 endfunction()
 
