@@ -8,6 +8,7 @@
 #include "app/win32/OwnerDraw.h"
 #include "app/win32/Twips.h"
 #include "app/win32/WideText.h"
+#include "app/win32/WindowGeometry.h"
 #include "roster/core/SecureBuffer.h"
 
 #include <utility>
@@ -195,18 +196,6 @@ SIZE Form1::outerSize(int dpi) const
     return {outer.right - outer.left, outer.bottom - outer.top};
 }
 
-RECT Form1::outerRect() const
-{
-    RECT r{};
-    GetWindowRect(m_hwnd, &r);
-    return r;
-}
-
-void Form1::moveTo(int left, int top)
-{
-    SetWindowPos(m_hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 std::u16string Form1::text(int index)
 {
     HWND box = control(form::text1(index));
@@ -244,31 +233,33 @@ void Form1::setShown(form::Control c, bool shown)
 
 double Form1::left()
 {
-    return twips::fromPixels(outerRect().left, m_dpi);
+    return twips::fromPixels(geometry::outerRect(m_hwnd).left, m_dpi);
 }
 double Form1::top()
 {
-    return twips::fromPixels(outerRect().top, m_dpi);
+    return twips::fromPixels(geometry::outerRect(m_hwnd).top, m_dpi);
 }
 double Form1::width()
 {
-    const RECT r = outerRect();
+    const RECT r = geometry::outerRect(m_hwnd);
     return twips::fromPixels(r.right - r.left, m_dpi);
 }
 double Form1::height()
 {
-    const RECT r = outerRect();
+    const RECT r = geometry::outerRect(m_hwnd);
     return twips::fromPixels(r.bottom - r.top, m_dpi);
 }
 void Form1::setLeft(double twips)
 {
     if (!m_ending)
-        moveTo(twips::toWholePixels(twips, m_dpi), outerRect().top);
+        geometry::moveTo(m_hwnd, twips::toWholePixels(twips, m_dpi),
+                         geometry::outerRect(m_hwnd).top);
 }
 void Form1::setTop(double twips)
 {
     if (!m_ending)
-        moveTo(outerRect().left, twips::toWholePixels(twips, m_dpi));
+        geometry::moveTo(m_hwnd, geometry::outerRect(m_hwnd).left,
+                         twips::toWholePixels(twips, m_dpi));
 }
 // The primary monitor's full size, as the window's DPI maps it.
 double Form1::screenWidth()

@@ -72,8 +72,6 @@ private:
     // The window's big and small icons, at m_dpi.
     void setIcons();
     SIZE outerSize(int dpi) const;
-    RECT outerRect() const;
-    void moveTo(int left, int top);
     HWND control(form::Control c) const { return m_controls[std::size_t(c)]; }
     void onCommand(int id, int code, HWND from);
     LRESULT onDrawItem(const DRAWITEMSTRUCT &item);

@@ -5,6 +5,7 @@
 #include "app/win32/Dpi.h"
 #include "app/win32/Twips.h"
 #include "app/win32/WideText.h"
+#include "app/win32/WindowGeometry.h"
 
 #include <utility>
 
@@ -58,7 +59,7 @@ bool Form2::create(HINSTANCE instance)
         return false;
     }
     const RECT size = twips::toPixelRect(form::kForm2Client, m_dpi);
-    resizeTo(size.right - size.left, size.bottom - size.top);
+    geometry::resizeTo(m_hwnd, size.right - size.left, size.bottom - size.top);
     layOut();
     return true;
 }
@@ -75,23 +76,6 @@ void Form2::layOut()
     SetWindowPos(Label1, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(Label1, WM_SETFONT, WPARAM(m_fonts.font(form::kForm2Label1Font)), TRUE);
-}
-
-RECT Form2::outerRect() const
-{
-    RECT r{};
-    GetWindowRect(m_hwnd, &r);
-    return r;
-}
-
-void Form2::moveTo(int left, int top)
-{
-    SetWindowPos(m_hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void Form2::resizeTo(int width, int height)
-{
-    SetWindowPos(m_hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool Form2::isShown()
@@ -114,32 +98,32 @@ void Form2::setLeft(double twips)
 {
     if (!m_hwnd)
         return;
-    const RECT r = outerRect();
+    const RECT r = geometry::outerRect(m_hwnd);
     const int left = twips::toWholePixels(twips, m_dpi);
     if (left != r.left)
-        moveTo(left, r.top);
+        geometry::moveTo(m_hwnd, left, r.top);
 }
 void Form2::setTop(double twips)
 {
     if (!m_hwnd)
         return;
-    const RECT r = outerRect();
+    const RECT r = geometry::outerRect(m_hwnd);
     const int top = twips::toWholePixels(twips, m_dpi);
     if (top != r.top)
-        moveTo(r.left, top);
+        geometry::moveTo(m_hwnd, r.left, top);
 }
 void Form2::setWidth(double twips)
 {
     if (m_hwnd) {
-        const RECT r = outerRect();
-        resizeTo(twips::toWholePixels(twips, m_dpi), r.bottom - r.top);
+        const RECT r = geometry::outerRect(m_hwnd);
+        geometry::resizeTo(m_hwnd, twips::toWholePixels(twips, m_dpi), r.bottom - r.top);
     }
 }
 void Form2::setHeight(double twips)
 {
     if (m_hwnd) {
-        const RECT r = outerRect();
-        resizeTo(r.right - r.left, twips::toWholePixels(twips, m_dpi));
+        const RECT r = geometry::outerRect(m_hwnd);
+        geometry::resizeTo(m_hwnd, r.right - r.left, twips::toWholePixels(twips, m_dpi));
     }
 }
 

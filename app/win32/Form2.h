@@ -49,9 +49,6 @@ private:
     void windowGone() { Label1 = nullptr; }
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void layOut();
-    RECT outerRect() const;
-    void moveTo(int left, int top);
-    void resizeTo(int width, int height);
 
     HWND m_hwnd = nullptr;
     HWND Label1 = nullptr;
