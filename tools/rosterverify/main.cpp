@@ -31,7 +31,7 @@ int usage()
 {
     printLine(QStringLiteral("用法: rosterverify [选项] [--jobs N] 名单.csv\n"
                              "      rosterverify --tables-digest\n"
-                             "选项与 rostergen check 的相同，应与封存名单时所用的一致"));
+                             "选项与 rostergen check 的相同；不写时按封存名单时的设置读名单"));
     return 2;
 }
 
