@@ -6,8 +6,8 @@
 # Checks <file> with rostergen, seals it and compiles the sealed tables into a
 # static library <target> that defines `const roster::SealedRoster &<ns::name>()`.
 # The generated source lives in the build tree only; the target's properties
-# SEALED_SOURCE, CONFIRMED_IDS_FILE and INTAKE_ARGS (rostergen's intake options,
-# for rosterverify) say what it was sealed from. TEST_FIXTURE allows the
+# SEALED_SOURCE, CONFIRMED_IDS_FILE, INTAKE_ARGS (rostergen's intake options)
+# and ROSTER_FUNCTION say what it was sealed from and how, for rosterverify. TEST_FIXTURE allows the
 # weak key derivation that keeps test rosters fast; ALLOW_DUPLICATE_PAIRS (only
 # with TEST_FIXTURE) lets a fixture hold the same pair twice. CONFIRMED_IDS
 # reach rostergen in a file in the build tree, never on its command line,
@@ -65,7 +65,7 @@ function(score_query_add_roster target)
     add_library(${target} STATIC "${out}")
     target_link_libraries(${target} PUBLIC sq_roster_core)
     set_target_properties(${target} PROPERTIES SEALED_SOURCE "${out}" CONFIRMED_IDS_FILE "${confirmed}"
-        INTAKE_ARGS "${intake}" ROSTER_FUNCTION "${arg_FUNCTION}" ROSTER_CSV "${csv}")
+        INTAKE_ARGS "${intake}" ROSTER_FUNCTION "${arg_FUNCTION}")
 endfunction()
 
 # score_query_add_rosterverify(<target> ROSTER <roster-target>)

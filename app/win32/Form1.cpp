@@ -252,14 +252,12 @@ double Form1::height()
 void Form1::setLeft(double twips)
 {
     if (!m_ending)
-        geometry::moveTo(m_hwnd, twips::toWholePixels(twips, m_dpi),
-                         geometry::outerRect(m_hwnd).top);
+        geometry::moveLeftTo(m_hwnd, twips::toWholePixels(twips, m_dpi));
 }
 void Form1::setTop(double twips)
 {
     if (!m_ending)
-        geometry::moveTo(m_hwnd, geometry::outerRect(m_hwnd).left,
-                         twips::toWholePixels(twips, m_dpi));
+        geometry::moveTopTo(m_hwnd, twips::toWholePixels(twips, m_dpi));
 }
 // The primary monitor's full size, as the window's DPI maps it.
 double Form1::screenWidth()

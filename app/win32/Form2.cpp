@@ -92,25 +92,15 @@ void Form2::hide()
     if (m_hwnd)
         ShowWindow(m_hwnd, SW_HIDE);
 }
-// The docking tick sets both every 50 ms; a panel already in place is left
-// alone rather than sent a move that changes nothing.
 void Form2::setLeft(double twips)
 {
-    if (!m_hwnd)
-        return;
-    const RECT r = geometry::outerRect(m_hwnd);
-    const int left = twips::toWholePixels(twips, m_dpi);
-    if (left != r.left)
-        geometry::moveTo(m_hwnd, left, r.top);
+    if (m_hwnd)
+        geometry::moveLeftTo(m_hwnd, twips::toWholePixels(twips, m_dpi));
 }
 void Form2::setTop(double twips)
 {
-    if (!m_hwnd)
-        return;
-    const RECT r = geometry::outerRect(m_hwnd);
-    const int top = twips::toWholePixels(twips, m_dpi);
-    if (top != r.top)
-        geometry::moveTo(m_hwnd, r.left, top);
+    if (m_hwnd)
+        geometry::moveTopTo(m_hwnd, twips::toWholePixels(twips, m_dpi));
 }
 void Form2::setWidth(double twips)
 {

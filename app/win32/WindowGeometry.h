@@ -19,6 +19,23 @@ inline void moveTo(HWND window, int left, int top)
     SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// One edge at a time, as the form sets Left and Top; a window already there
+// is not sent a move that changes nothing (the docking tick asks 20 times a
+// second).
+inline void moveLeftTo(HWND window, int left)
+{
+    const RECT r = outerRect(window);
+    if (r.left != left)
+        moveTo(window, left, r.top);
+}
+
+inline void moveTopTo(HWND window, int top)
+{
+    const RECT r = outerRect(window);
+    if (r.top != top)
+        moveTo(window, r.left, top);
+}
+
 inline void resizeTo(HWND window, int width, int height)
 {
     SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
