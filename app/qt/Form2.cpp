@@ -18,12 +18,15 @@ QString Form2::instructions(const QString &contactPhone)
     return toQString(form::texts::instructions(toUtf16(contactPhone)));
 }
 
+// It takes no input: neither shown nor clicked does it take activation or
+// the keyboard from Form1, where the candidate is typing.
 Form2::Form2(const QString &contactPhone)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(toQString(form::texts::kForm2Caption));
     setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     resize(twips::toPixelRect(form::kForm2Client).size());
 
     Label1 = new QLabel(instructions(contactPhone), this);

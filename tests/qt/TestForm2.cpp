@@ -170,6 +170,8 @@ void TestForm2::panelAsDesigned()
     QCOMPARE(p->windowFlags() & Qt::WindowType_Mask, Qt::Window);
     QVERIFY(p->windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(!(p->windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(p->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    QVERIFY(p->testAttribute(Qt::WA_ShowWithoutActivating));
     QVERIFY(!p->isModal());
 
     auto *label = p->findChild<QLabel *>(QStringLiteral("Label1"));

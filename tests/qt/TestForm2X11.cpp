@@ -1,8 +1,9 @@
 // The instructions panel on a real X server with openbox: hidden after the
 // first tick, then mapped by "软件使用说明" beside the main window's frame, out
-// of the taskbar, unowned, frameless and not kept on top; kept docked as the
-// window manager moves the main window, left alone while nothing moves, and
-// taken down when the window manager closes the main window. Measured with
+// of the taskbar, unowned, frameless, taking no input and not kept on top;
+// kept docked as the window manager moves the main window, left alone while
+// nothing moves, and taken down when the window manager closes the main
+// window. Measured with
 // the X server's own tools and a second X connection. Run through
 // tests/run-x11.sh.
 #include "tests/support/FormDriver.h"
@@ -334,6 +335,11 @@ void TestForm2X11::shownUnlistedUnownedAndFrameless()
     QVERIFY2(!states->contains(QStringLiteral("_NET_WM_STATE_ABOVE")),
              qPrintable(states->join(' ')));
     QVERIFY(absent(id, "WM_TRANSIENT_FOR"));
+    // It tells the window manager it takes no input.
+    const auto hints = xprop(id, "WM_HINTS");
+    QVERIFY(hints.has_value());
+    QVERIFY2(hints->value.contains(QStringLiteral("accepts input or input focus: False")),
+             qPrintable(hints->value));
 
     const auto state = windowState(id);
     QVERIFY(state.has_value());

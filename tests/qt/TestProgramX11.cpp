@@ -1,7 +1,8 @@
 // The program file itself, built on the sample roster at full strength, run
 // on a real X server with openbox and driven from outside with xdotool as a
 // candidate would at the keyboard: two found records, a wrong pair and its
-// message box, and the two ways out. What happened is read off the screen
+// message box, the instructions panel leaving the keyboard to the window, and
+// the ways out. What happened is read off the screen
 // and the window manager, never from inside the program.
 #include "app/qt/BuildConfig.h"
 #include "tests/support/X11Tools.h"
@@ -32,6 +33,8 @@ const QRect kHeading = px(720, 240, 7815, 975);
 const QRect kText1Id = px(3480, 1320, 3615, 495);
 const QRect kText1Ticket = px(3480, 1920, 3615, 495);
 const QRect kText1Score = px(3480, 3120, 3615, 495);
+const QRect kCommand4 = px(8760, 1560, 375, 1575);
+const QString kPanelCaption = QStringLiteral("软件使用说明");
 // The name box, only above "确    定", which overlaps it in the entry state.
 const QRect kNameRow = px(3480, 2520, 3615, 2880 - 2520);
 
@@ -42,6 +45,9 @@ constexpr int kLookupTimeoutMs = 30000;
 // A message box would come within this time of a lookup; none may.
 constexpr int kNoBoxWatchMs = 3000;
 constexpr int kExitTimeoutMs = 2000;
+// A window manager activates a clicked or newly mapped window at once; a
+// panel that took the keyboard would have it well within this.
+constexpr int kFocusWatchMs = 500;
 
 struct Pair
 {
@@ -58,6 +64,13 @@ quint64 activeWindow()
 {
     const QList<quint64> ids = windowList(0, "_NET_ACTIVE_WINDOW");
     return ids.isEmpty() ? 0 : ids.first();
+}
+
+// Where the X server sends the keys.
+quint64 inputFocus()
+{
+    const auto out = runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    return out ? out->trimmed().toULongLong() : 0;
 }
 
 // The windows openbox manages for a process, in its client list.
@@ -120,6 +133,7 @@ private Q_SLOTS:
     void closingTheWindowEndsTheProgram_data();
     void closingTheWindowEndsTheProgram();
     void exitButtonEndsTheProgram();
+    void panelLeavesTheKeyboardToTheWindow();
 
 private:
     // Helpers check as they go; callers stop once one has failed.
@@ -131,6 +145,14 @@ private:
     // Types both numbers, Tab to "确    定", Space; then watches until the
     // result shows (and no box came) or a message box appears.
     void queryFound(const Pair &pair);
+    // Watches until the result shows (and no box came) or a window appears.
+    void expectResult(const QImage &emptyRow);
+    // The program's managed windows but the main window and the panel.
+    QList<quint64> otherWindows() const;
+    bool clickAt(quint64 window, QPoint at);
+    // The window manager's active window and the X input focus stay the
+    // main window's a while.
+    bool keyboardStaysWithTheWindow();
     bool waitForFocus(quint64 window);
     bool endsWithinTimeout(int timeoutMs);
 
@@ -138,6 +160,7 @@ private:
     Pair m_last;
     std::unique_ptr<QProcess> m_program;
     quint64 m_window = 0;
+    quint64 m_panel = 0;
     QPoint m_clientOrigin;
 };
 
@@ -193,6 +216,7 @@ void TestProgramX11::cleanup()
     }
     m_program.reset();
     m_window = 0;
+    m_panel = 0;
 }
 
 // Starts the program and waits until its window is managed, painted and
@@ -245,14 +269,17 @@ void TestProgramX11::queryFound(const Pair &pair)
     QVERIFY(xdotool({"key", "Tab"}));
     QVERIFY(xdotool({"type", "--delay", "20", "--", pair.ticket}));
     QVERIFY(xdotool({"key", "Tab", "space"}));
+    expectResult(emptyRow);
+}
 
+void TestProgramX11::expectResult(const QImage &emptyRow)
+{
     QElapsedTimer timer;
     timer.start();
     bool shown = false;
     QList<quint64> others;
     while (timer.elapsed() < kLookupTimeoutMs) {
-        others = windowsOf(m_program->processId());
-        others.removeAll(m_window);
+        others = otherWindows();
         if (!others.isEmpty() || m_program->state() != QProcess::Running)
             break;
         shown = shown || differingPixels(grabClient(kNameRow), emptyRow) >= 200;
@@ -265,6 +292,32 @@ void TestProgramX11::queryFound(const Pair &pair)
                  xpropText(others.value(0), "WM_NAME").value_or(QString()).toUtf8());
     QCOMPARE(m_program->state(), QProcess::Running);
     QVERIFY2(shown, "the name row did not change");
+}
+
+QList<quint64> TestProgramX11::otherWindows() const
+{
+    QList<quint64> others = windowsOf(m_program->processId());
+    others.removeAll(m_window);
+    others.removeAll(m_panel);
+    return others;
+}
+
+bool TestProgramX11::clickAt(quint64 window, QPoint at)
+{
+    return xdotool({"mousemove", "--window", hexId(window), QString::number(at.x()),
+                    QString::number(at.y()), "click", "1", "mousemove", "0", "0"});
+}
+
+bool TestProgramX11::keyboardStaysWithTheWindow()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < kFocusWatchMs) {
+        if (activeWindow() != m_window || inputFocus() != m_window)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
 }
 
 void TestProgramX11::foundRecord_data()
@@ -347,12 +400,52 @@ void TestProgramX11::exitButtonEndsTheProgram()
     if (QTest::currentTestFailed())
         return;
     // From the score box, the tab order goes 继续查询, then 退    出.
-    const QPoint inScoreBox = kText1Score.center();
-    QVERIFY(xdotool({"mousemove", "--window", hexId(m_window), QString::number(inScoreBox.x()),
-                     QString::number(inScoreBox.y()), "click", "1", "mousemove", "0", "0"}));
+    QVERIFY(clickAt(m_window, kText1Score.center()));
     QVERIFY(xdotool({"key", "Tab", "Tab", "space"}));
     QVERIFY2(endsWithinTimeout(kExitTimeoutMs), "still running after 2 s");
     QCOMPARE(m_program->exitCode(), 0);
+}
+
+void TestProgramX11::panelLeavesTheKeyboardToTheWindow()
+{
+    start();
+    if (QTest::currentTestFailed())
+        return;
+    const QImage emptyRow = grabClient(kNameRow);
+    const auto panelShown = [&] {
+        const QList<quint64> others = otherWindows();
+        if (others.size() == 1 && !m_panel &&
+            xpropText(others.first(), "WM_NAME").value_or(QString()) == kPanelCaption)
+            m_panel = others.first();
+        return m_panel && windowsOf(m_program->processId()).contains(m_panel);
+    };
+
+    // The click leaves the focus on 软件使用说明, as a click on a button does.
+    QVERIFY(clickAt(m_window, kCommand4.center()));
+    QTRY_VERIFY_WITH_TIMEOUT(panelShown(), kLookupTimeoutMs);
+    QVERIFY2(keyboardStaysWithTheWindow(), "the shown panel took the keyboard");
+    // So Space presses it again: hidden, and shown once more.
+    QVERIFY(xdotool({"key", "space"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!panelShown(), kLookupTimeoutMs);
+    QVERIFY(xdotool({"key", "space"}));
+    QTRY_VERIFY_WITH_TIMEOUT(panelShown(), kLookupTimeoutMs);
+    QVERIFY2(keyboardStaysWithTheWindow(), "the panel shown again took the keyboard");
+
+    // Tab goes round to the ID box; a click on the panel between two halves
+    // of the number loses no key of it.
+    QVERIFY(xdotool({"key", "Tab"}));
+    const qsizetype half = m_first.id.size() / 2;
+    QVERIFY(xdotool({"type", "--delay", "20", "--", m_first.id.left(half)}));
+    const auto panelRect = xRect(m_panel);
+    QVERIFY(panelRect);
+    QVERIFY(clickAt(m_panel, QPoint(panelRect->width() / 2, panelRect->height() / 2)));
+    QVERIFY2(keyboardStaysWithTheWindow(), "a click on the panel took the keyboard");
+    QVERIFY(panelShown());
+    QVERIFY(xdotool({"type", "--delay", "20", "--", m_first.id.mid(half)}));
+    QVERIFY(xdotool({"key", "Tab"}));
+    QVERIFY(xdotool({"type", "--delay", "20", "--", m_first.ticket}));
+    QVERIFY(xdotool({"key", "Tab", "space"}));
+    expectResult(emptyRow);
 }
 
 QTEST_MAIN(TestProgramX11)
