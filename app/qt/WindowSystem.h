@@ -26,7 +26,8 @@
 //
 // All geometry is in device-independent pixels, in screen coordinates, for
 // top-level widgets. Which implementation is built is chosen by CMake:
-// x11/WindowSystemX11.cpp or generic/WindowSystemGeneric.cpp.
+// x11/ (WindowSystemX11.cpp on the files beside it) or
+// generic/WindowSystemGeneric.cpp.
 
 #include <QMargins>
 #include <QPoint>
