@@ -20,12 +20,13 @@ void Form1::Load()
 {
     // Centre by the outer rectangle; odd differences end in half a twip and
     // are handed on unrounded, and nothing pulls the window onto the screen.
-    const double width = m_view.width();
-    const double screenWidth = m_view.screenWidth();
-    m_view.setLeft((screenWidth - width) / 2);
-    const double height = m_view.height();
-    const double screenHeight = m_view.screenHeight();
-    m_view.setTop((screenHeight - height) / 2);
+    WindowGeometry &window = m_view.windowGeometry();
+    const double width = window.width();
+    const double screenWidth = window.screenWidth();
+    window.setLeft((screenWidth - width) / 2);
+    const double height = window.height();
+    const double screenHeight = window.screenHeight();
+    window.setTop((screenHeight - height) / 2);
 
     for (m_recordCursor = 0; m_recordCursor <= 3; ++m_recordCursor)
         m_view.setText(m_recordCursor, u"");
@@ -126,12 +127,13 @@ void Form1::Command4_Click()
 
 void Form1::Timer1_Timer()
 {
-    Form2View &panel = form2();
+    WindowGeometry &panel = form2().windowGeometry();
+    WindowGeometry &window = m_view.windowGeometry();
     // Read afresh at each step, never cached: two moves per tick.
-    const double width = m_view.width();
-    const double left = m_view.left();
+    const double width = window.width();
+    const double left = window.left();
     panel.setLeft(width + left);
-    panel.setTop(m_view.top());
+    panel.setTop(window.top());
 }
 
 void Form1::Unload()
@@ -139,15 +141,17 @@ void Form1::Unload()
     m_view.endProgram();
 }
 
-void Form2_Load(Form2View &panel, Form1View &form1)
+void Form2_Load(Form2View &form2, Form1View &form1)
 {
-    panel.hide();
-    panel.setHeight(form1.height());
-    panel.setWidth(form1.width() / 2);
-    const double width = form1.width();
-    const double left = form1.left();
+    form2.hide();
+    WindowGeometry &panel = form2.windowGeometry();
+    WindowGeometry &window = form1.windowGeometry();
+    panel.setHeight(window.height());
+    panel.setWidth(window.width() / 2);
+    const double width = window.width();
+    const double left = window.left();
     panel.setLeft(width + left);
-    panel.setTop(form1.top());
+    panel.setTop(window.top());
 }
 
 } // namespace form

@@ -53,6 +53,6 @@ private:
 };
 
 // Form2's Load: hidden, as tall as Form1, half as wide, against its right edge.
-void Form2_Load(Form2View &panel, Form1View &form1);
+void Form2_Load(Form2View &form2, Form1View &form1);
 
 } // namespace form

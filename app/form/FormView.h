@@ -1,9 +1,10 @@
 // What the form's handlers need of a window toolkit, and nothing more: each
-// front-end (Qt, Win32) implements these two interfaces over its own
+// desktop front-end (Qt, Win32) implements these interfaces over its own
 // windows. Geometry is in twips, floating point, screen coordinates of the
 // outer rectangle (frame and title bar included); mapping to pixels is the
-// front-end's. Form1View is the main window with its controls; Form2View is
-// the instructions panel, reached only through Form1's panel access.
+// front-end's, in one WindowGeometry of its own that both forms hand out.
+// Form1View is the main window with its controls; Form2View is the
+// instructions panel, reached only through Form1's panel access.
 #pragma once
 
 #include "app/form/Layout.h"
@@ -13,6 +14,24 @@
 
 namespace form {
 
+// A top-level window's outer rectangle, and the size of the screen it is on.
+class WindowGeometry
+{
+public:
+    virtual ~WindowGeometry() = default;
+
+    virtual double left() = 0;
+    virtual double top() = 0;
+    virtual double width() = 0;
+    virtual double height() = 0;
+    virtual void setLeft(double twips) = 0;
+    virtual void setTop(double twips) = 0;
+    virtual void setWidth(double twips) = 0;
+    virtual void setHeight(double twips) = 0;
+    virtual double screenWidth() = 0;
+    virtual double screenHeight() = 0;
+};
+
 class Form2View
 {
 public:
@@ -21,10 +40,7 @@ public:
     virtual bool isShown() = 0;
     virtual void show() = 0;
     virtual void hide() = 0;
-    virtual void setLeft(double twips) = 0;
-    virtual void setTop(double twips) = 0;
-    virtual void setWidth(double twips) = 0;
-    virtual void setHeight(double twips) = 0;
+    virtual WindowGeometry &windowGeometry() = 0;
 };
 
 class Form1View
@@ -37,14 +53,7 @@ public:
     virtual void setText(int index, std::u16string_view text) = 0;
     virtual void setShown(Control control, bool shown) = 0;
 
-    virtual double left() = 0;
-    virtual double top() = 0;
-    virtual double width() = 0;
-    virtual double height() = 0;
-    virtual void setLeft(double twips) = 0;
-    virtual void setTop(double twips) = 0;
-    virtual double screenWidth() = 0;
-    virtual double screenHeight() = 0;
+    virtual WindowGeometry &windowGeometry() = 0;
 
     // Modal to the application, OK only, no icon; returns once it is closed.
     virtual void messageBox(std::u16string_view caption, std::u16string_view prompt) = 0;

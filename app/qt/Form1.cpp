@@ -8,7 +8,6 @@
 #include "app/qt/QtText.h"
 #include "app/qt/Twips.h"
 #include "app/qt/WindowSystem.h"
-#include "app/qt/WindowTwips.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -168,39 +167,6 @@ void Form1::setText(int index, std::u16string_view text)
 void Form1::setShown(form::Control control, bool shown)
 {
     m_controls[std::size_t(control)]->setVisible(shown);
-}
-
-double Form1::left()
-{
-    return windowtwips::outerLeft(this);
-}
-double Form1::top()
-{
-    return windowtwips::outerTop(this);
-}
-double Form1::width()
-{
-    return windowtwips::outerWidth(this);
-}
-double Form1::height()
-{
-    return windowtwips::outerHeight(this);
-}
-void Form1::setLeft(double twips)
-{
-    windowtwips::setOuterLeft(this, twips);
-}
-void Form1::setTop(double twips)
-{
-    windowtwips::setOuterTop(this, twips);
-}
-double Form1::screenWidth()
-{
-    return windowtwips::screenWidth(this);
-}
-double Form1::screenHeight()
-{
-    return windowtwips::screenHeight(this);
 }
 
 void Form1::messageBox(std::u16string_view caption, std::u16string_view prompt)

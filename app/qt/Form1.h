@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/form/Form1.h"
+#include "app/qt/WindowTwips.h"
 #include "roster/core/SealedRoster.h"
 
 #include <QPointer>
@@ -39,14 +40,7 @@ public:
     std::u16string text(int index) override;
     void setText(int index, std::u16string_view text) override;
     void setShown(form::Control control, bool shown) override;
-    double left() override;
-    double top() override;
-    double width() override;
-    double height() override;
-    void setLeft(double twips) override;
-    void setTop(double twips) override;
-    double screenWidth() override;
-    double screenHeight() override;
+    form::WindowGeometry &windowGeometry() override { return m_geometry; }
     void messageBox(std::u16string_view caption, std::u16string_view prompt) override;
     void setBusy(bool busy) override;
     void endProgram() override;
@@ -63,6 +57,7 @@ private:
     std::array<QLineEdit *, 4> Text1{};
     QTimer *Timer1 = nullptr;
     QPointer<Form2> m_form2;
+    WindowTwips m_geometry{*this};
     form::Form1 m_form;
 };
 

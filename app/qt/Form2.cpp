@@ -6,7 +6,6 @@
 #include "app/qt/QtText.h"
 #include "app/qt/Twips.h"
 #include "app/qt/WindowSystem.h"
-#include "app/qt/WindowTwips.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -56,22 +55,6 @@ void Form2::show()
 void Form2::hide()
 {
     QWidget::hide();
-}
-void Form2::setLeft(double twips)
-{
-    windowtwips::setOuterLeft(this, twips);
-}
-void Form2::setTop(double twips)
-{
-    windowtwips::setOuterTop(this, twips);
-}
-void Form2::setWidth(double twips)
-{
-    windowtwips::setOuterWidth(this, twips);
-}
-void Form2::setHeight(double twips)
-{
-    windowtwips::setOuterHeight(this, twips);
 }
 
 void Form2::closeEvent(QCloseEvent *event)

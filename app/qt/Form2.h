@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/form/FormView.h"
+#include "app/qt/WindowTwips.h"
 
 #include <QString>
 #include <QWidget>
@@ -30,16 +31,14 @@ public:
     bool isShown() override;
     void show() override;
     void hide() override;
-    void setLeft(double twips) override;
-    void setTop(double twips) override;
-    void setWidth(double twips) override;
-    void setHeight(double twips) override;
+    form::WindowGeometry &windowGeometry() override { return m_geometry; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     QLabel *Label1 = nullptr;
+    WindowTwips m_geometry{*this};
     bool m_closed = false;
 };
 

@@ -8,77 +8,76 @@
 
 #include <cmath>
 
-namespace app::windowtwips {
+namespace app {
 
 namespace {
-
-QRect outer(const QWidget *w)
-{
-    return windowsystem::outerGeometry(const_cast<QWidget *>(w));
-}
 
 int toWholePixels(double twipsValue)
 {
     return int(std::lround(twips::toPixels(twipsValue)));
 }
 
-const QScreen *screenOf(const QWidget *w)
+QSize screenSize(const QWidget &w)
 {
-    return w->screen();
+    const QScreen *screen = w.screen();
+    return screen ? screen->geometry().size() : QSize(0, 0);
 }
 
 } // namespace
 
-double outerLeft(const QWidget *w)
+double WindowTwips::left()
 {
-    return twips::fromPixels(outer(w).x());
+    return twips::fromPixels(windowsystem::outerGeometry(&m_window).x());
 }
-double outerTop(const QWidget *w)
+double WindowTwips::top()
 {
-    return twips::fromPixels(outer(w).y());
+    return twips::fromPixels(windowsystem::outerGeometry(&m_window).y());
 }
-double outerWidth(const QWidget *w)
+double WindowTwips::width()
 {
-    return twips::fromPixels(outer(w).width());
+    return twips::fromPixels(windowsystem::outerGeometry(&m_window).width());
 }
-double outerHeight(const QWidget *w)
+double WindowTwips::height()
 {
-    return twips::fromPixels(outer(w).height());
+    return twips::fromPixels(windowsystem::outerGeometry(&m_window).height());
 }
 
-void setOuterLeft(QWidget *w, double left)
+void WindowTwips::setLeft(double twips)
 {
-    const QPoint now = outer(w).topLeft();
-    const QPoint target(toWholePixels(left), now.y());
+    const QPoint now = windowsystem::outerGeometry(&m_window).topLeft();
+    const QPoint target(toWholePixels(twips), now.y());
     if (target != now)
-        windowsystem::moveOuterTo(w, target);
+        windowsystem::moveOuterTo(&m_window, target);
 }
 
-void setOuterTop(QWidget *w, double top)
+void WindowTwips::setTop(double twips)
 {
-    const QPoint now = outer(w).topLeft();
-    const QPoint target(now.x(), toWholePixels(top));
+    const QPoint now = windowsystem::outerGeometry(&m_window).topLeft();
+    const QPoint target(now.x(), toWholePixels(twips));
     if (target != now)
-        windowsystem::moveOuterTo(w, target);
+        windowsystem::moveOuterTo(&m_window, target);
 }
 
-void setOuterWidth(QWidget *w, double width)
+void WindowTwips::setWidth(double twips)
 {
-    w->resize(toWholePixels(width), w->height());
-}
-void setOuterHeight(QWidget *w, double height)
-{
-    w->resize(w->width(), toWholePixels(height));
+    const int frame = windowsystem::outerGeometry(&m_window).width() - m_window.width();
+    m_window.resize(toWholePixels(twips) - frame, m_window.height());
 }
 
-double screenWidth(const QWidget *w)
+void WindowTwips::setHeight(double twips)
 {
-    return twips::fromPixels(screenOf(w) ? screenOf(w)->geometry().width() : 0);
+    const int frame = windowsystem::outerGeometry(&m_window).height() - m_window.height();
+    m_window.resize(m_window.width(), toWholePixels(twips) - frame);
 }
 
-double screenHeight(const QWidget *w)
+double WindowTwips::screenWidth()
 {
-    return twips::fromPixels(screenOf(w) ? screenOf(w)->geometry().height() : 0);
+    return twips::fromPixels(screenSize(m_window).width());
 }
 
-} // namespace app::windowtwips
+double WindowTwips::screenHeight()
+{
+    return twips::fromPixels(screenSize(m_window).height());
+}
+
+} // namespace app

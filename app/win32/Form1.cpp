@@ -8,7 +8,6 @@
 #include "app/win32/OwnerDraw.h"
 #include "app/win32/Twips.h"
 #include "app/win32/WideText.h"
-#include "app/win32/WindowGeometry.h"
 #include "roster/core/SecureBuffer.h"
 
 #include <utility>
@@ -229,44 +228,6 @@ void Form1::setShown(form::Control c, bool shown)
         return;
     }
     ShowWindow(w, shown ? SW_SHOWNA : SW_HIDE);
-}
-
-double Form1::left()
-{
-    return twips::fromPixels(geometry::outerRect(m_hwnd).left, m_dpi);
-}
-double Form1::top()
-{
-    return twips::fromPixels(geometry::outerRect(m_hwnd).top, m_dpi);
-}
-double Form1::width()
-{
-    const RECT r = geometry::outerRect(m_hwnd);
-    return twips::fromPixels(r.right - r.left, m_dpi);
-}
-double Form1::height()
-{
-    const RECT r = geometry::outerRect(m_hwnd);
-    return twips::fromPixels(r.bottom - r.top, m_dpi);
-}
-void Form1::setLeft(double twips)
-{
-    if (!m_ending)
-        geometry::moveLeftTo(m_hwnd, twips::toWholePixels(twips, m_dpi));
-}
-void Form1::setTop(double twips)
-{
-    if (!m_ending)
-        geometry::moveTopTo(m_hwnd, twips::toWholePixels(twips, m_dpi));
-}
-// The primary monitor's full size, as the window's DPI maps it.
-double Form1::screenWidth()
-{
-    return twips::fromPixels(GetSystemMetrics(SM_CXSCREEN), m_dpi);
-}
-double Form1::screenHeight()
-{
-    return twips::fromPixels(GetSystemMetrics(SM_CYSCREEN), m_dpi);
 }
 
 void Form1::messageBox(std::u16string_view caption, std::u16string_view prompt)

@@ -11,6 +11,7 @@
 #include "app/form/Form1.h"
 #include "app/win32/Fonts.h"
 #include "app/win32/Form2.h"
+#include "app/win32/WindowGeometry.h"
 #include "app/win32/WindowProc.h"
 #include "roster/core/SealedRoster.h"
 
@@ -48,14 +49,7 @@ public:
     std::u16string text(int index) override;
     void setText(int index, std::u16string_view text) override;
     void setShown(form::Control control, bool shown) override;
-    double left() override;
-    double top() override;
-    double width() override;
-    double height() override;
-    void setLeft(double twips) override;
-    void setTop(double twips) override;
-    double screenWidth() override;
-    double screenHeight() override;
+    form::WindowGeometry &windowGeometry() override { return m_geometry; }
     void messageBox(std::u16string_view caption, std::u16string_view prompt) override;
     void setBusy(bool busy) override;
     void endProgram() override;
@@ -88,6 +82,7 @@ private:
     HWND m_focus = nullptr; // the control to give the focus back to on activation
     bool m_busy = false;
     bool m_ending = false;
+    WindowTwips m_geometry{m_hwnd, m_dpi, &m_ending};
     std::unique_ptr<Form2> m_form2;
     form::Form1 m_form;
 };

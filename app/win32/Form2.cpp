@@ -92,31 +92,6 @@ void Form2::hide()
     if (m_hwnd)
         ShowWindow(m_hwnd, SW_HIDE);
 }
-void Form2::setLeft(double twips)
-{
-    if (m_hwnd)
-        geometry::moveLeftTo(m_hwnd, twips::toWholePixels(twips, m_dpi));
-}
-void Form2::setTop(double twips)
-{
-    if (m_hwnd)
-        geometry::moveTopTo(m_hwnd, twips::toWholePixels(twips, m_dpi));
-}
-void Form2::setWidth(double twips)
-{
-    if (m_hwnd) {
-        const RECT r = geometry::outerRect(m_hwnd);
-        geometry::resizeTo(m_hwnd, twips::toWholePixels(twips, m_dpi), r.bottom - r.top);
-    }
-}
-void Form2::setHeight(double twips)
-{
-    if (m_hwnd) {
-        const RECT r = geometry::outerRect(m_hwnd);
-        geometry::resizeTo(m_hwnd, r.right - r.left, twips::toWholePixels(twips, m_dpi));
-    }
-}
-
 LRESULT Form2::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {

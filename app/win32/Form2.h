@@ -7,6 +7,7 @@
 
 #include "app/form/FormView.h"
 #include "app/win32/Fonts.h"
+#include "app/win32/WindowGeometry.h"
 #include "app/win32/WindowProc.h"
 
 #include <windows.h>
@@ -39,10 +40,7 @@ public:
     bool isShown() override;
     void show() override;
     void hide() override;
-    void setLeft(double twips) override;
-    void setTop(double twips) override;
-    void setWidth(double twips) override;
-    void setHeight(double twips) override;
+    form::WindowGeometry &windowGeometry() override { return m_geometry; }
 
 private:
     template <typename Window> friend LRESULT CALLBACK windowProcOf(HWND, UINT, WPARAM, LPARAM);
@@ -53,6 +51,7 @@ private:
     HWND m_hwnd = nullptr;
     HWND Label1 = nullptr;
     int m_dpi = twips::kDefaultDpi;
+    WindowTwips m_geometry{m_hwnd, m_dpi};
     FontSet m_fonts;
     std::u16string m_instructions;
 };

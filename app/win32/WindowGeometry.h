@@ -1,7 +1,11 @@
 // A top-level window's outer rectangle (frame included) in screen pixels, and
-// moves and resizes of it that leave its z-order and activation alone. Both
-// forms dock and centre by these.
+// moves and resizes of it that leave its z-order and activation alone; and
+// WindowTwips, the form::WindowGeometry in twips over them that both forms
+// hand to the form's handlers.
 #pragma once
+
+#include "app/form/FormView.h"
+#include "app/win32/Twips.h"
 
 #include <windows.h>
 
@@ -42,3 +46,69 @@ inline void resizeTo(HWND window, int width, int height)
 }
 
 } // namespace win32::geometry
+
+namespace win32 {
+
+// Reads the form's own handle and DPI at each call, which change as the
+// window is made, moved to another monitor and destroyed; nothing is moved
+// or sized without a window, nor once *ending is set. The screen is the
+// primary monitor's full size, as the window's DPI maps it.
+class WindowTwips final : public form::WindowGeometry
+{
+public:
+    WindowTwips(const HWND &window, const int &dpi, const bool *ending = nullptr)
+        : m_window(window)
+        , m_dpi(dpi)
+        , m_ending(ending)
+    {}
+
+    double left() override { return fromPixels(geometry::outerRect(m_window).left); }
+    double top() override { return fromPixels(geometry::outerRect(m_window).top); }
+    double width() override
+    {
+        const RECT r = geometry::outerRect(m_window);
+        return fromPixels(r.right - r.left);
+    }
+    double height() override
+    {
+        const RECT r = geometry::outerRect(m_window);
+        return fromPixels(r.bottom - r.top);
+    }
+    void setLeft(double twips) override
+    {
+        if (movable())
+            geometry::moveLeftTo(m_window, toPixels(twips));
+    }
+    void setTop(double twips) override
+    {
+        if (movable())
+            geometry::moveTopTo(m_window, toPixels(twips));
+    }
+    void setWidth(double twips) override
+    {
+        if (movable()) {
+            const RECT r = geometry::outerRect(m_window);
+            geometry::resizeTo(m_window, toPixels(twips), r.bottom - r.top);
+        }
+    }
+    void setHeight(double twips) override
+    {
+        if (movable()) {
+            const RECT r = geometry::outerRect(m_window);
+            geometry::resizeTo(m_window, r.right - r.left, toPixels(twips));
+        }
+    }
+    double screenWidth() override { return fromPixels(GetSystemMetrics(SM_CXSCREEN)); }
+    double screenHeight() override { return fromPixels(GetSystemMetrics(SM_CYSCREEN)); }
+
+private:
+    bool movable() const { return m_window && !(m_ending && *m_ending); }
+    double fromPixels(int pixels) const { return twips::fromPixels(pixels, m_dpi); }
+    int toPixels(double twips) const { return twips::toWholePixels(twips, m_dpi); }
+
+    const HWND &m_window;
+    const int &m_dpi;
+    const bool *m_ending;
+};
+
+} // namespace win32

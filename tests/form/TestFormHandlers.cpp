@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 namespace fixtures {
 const roster::SealedRoster &smallRoster();
@@ -42,11 +43,52 @@ struct Log
     }
 };
 
+// Logs every read and write of a window's geometry, each name after the
+// window's prefix ("" for Form1, "Form2." for the panel).
+class RecordingGeometry : public WindowGeometry
+{
+public:
+    RecordingGeometry(Log &log, QString prefix)
+        : m_log(log)
+        , m_prefix(std::move(prefix))
+    {}
+
+    double m_left = 0, m_top = 0, m_width = 0, m_height = 0;
+    double m_screenWidth = 0, m_screenHeight = 0;
+
+    double left() override { return get("left", m_left); }
+    double top() override { return get("top", m_top); }
+    double width() override { return get("width", m_width); }
+    double height() override { return get("height", m_height); }
+    void setLeft(double v) override { m_left = set("setLeft", v); }
+    void setTop(double v) override { m_top = set("setTop", v); }
+    void setWidth(double v) override { m_width = set("setWidth", v); }
+    void setHeight(double v) override { m_height = set("setHeight", v); }
+    double screenWidth() override { return get("screenWidth", m_screenWidth); }
+    double screenHeight() override { return get("screenHeight", m_screenHeight); }
+
+private:
+    double get(const char *what, double v)
+    {
+        m_log.add(m_prefix + QString::fromLatin1(what));
+        return v;
+    }
+    double set(const char *what, double v)
+    {
+        m_log.add(m_prefix + QString::fromLatin1(what) + u' ' + num(v));
+        return v;
+    }
+
+    Log &m_log;
+    QString m_prefix;
+};
+
 class RecordingPanel : public Form2View
 {
 public:
     explicit RecordingPanel(Log &log)
         : m_log(log)
+        , m_geometry(log, QStringLiteral("Form2."))
     {}
     bool isShown() override
     {
@@ -55,25 +97,30 @@ public:
     }
     void show() override { m_shown = true, m_log.add(QStringLiteral("Form2.show")); }
     void hide() override { m_shown = false, m_log.add(QStringLiteral("Form2.hide")); }
-    void setLeft(double v) override { m_log.add(QStringLiteral("Form2.setLeft ") + num(v)); }
-    void setTop(double v) override { m_log.add(QStringLiteral("Form2.setTop ") + num(v)); }
-    void setWidth(double v) override { m_log.add(QStringLiteral("Form2.setWidth ") + num(v)); }
-    void setHeight(double v) override { m_log.add(QStringLiteral("Form2.setHeight ") + num(v)); }
+    WindowGeometry &windowGeometry() override { return m_geometry; }
 
     bool m_closed = false;
 
 private:
     Log &m_log;
+    RecordingGeometry m_geometry;
     bool m_shown = false;
 };
 
 class RecordingView : public Form1View
 {
 public:
+    RecordingView()
+    {
+        geometry.m_width = 9120;
+        geometry.m_height = 5550;
+        geometry.m_screenWidth = 19200;
+        geometry.m_screenHeight = 10800;
+    }
+
     Log log;
+    RecordingGeometry geometry{log, QString()};
     std::u16string texts[4];
-    double m_left = 0, m_top = 0, m_width = 9120, m_height = 5550;
-    double m_screenWidth = 19200, m_screenHeight = 10800;
     std::unique_ptr<RecordingPanel> panel;
 
     std::u16string text(int i) override
@@ -90,14 +137,7 @@ public:
     {
         log.add((shown ? QStringLiteral("show ") : QStringLiteral("hide ")) + controlName(c));
     }
-    double left() override { return get("left", m_left); }
-    double top() override { return get("top", m_top); }
-    double width() override { return get("width", m_width); }
-    double height() override { return get("height", m_height); }
-    void setLeft(double v) override { m_left = v, log.add(QStringLiteral("setLeft ") + num(v)); }
-    void setTop(double v) override { m_top = v, log.add(QStringLiteral("setTop ") + num(v)); }
-    double screenWidth() override { return get("screenWidth", m_screenWidth); }
-    double screenHeight() override { return get("screenHeight", m_screenHeight); }
+    WindowGeometry &windowGeometry() override { return geometry; }
     void messageBox(std::u16string_view caption, std::u16string_view prompt) override
     {
         log.add(QStringLiteral("messageBox %1|%2").arg(str(caption), str(prompt)));
@@ -117,13 +157,6 @@ public:
         log.add(QStringLiteral("createForm2"));
         panel = std::make_unique<RecordingPanel>(log);
         return *panel;
-    }
-
-private:
-    double get(const char *what, double v)
-    {
-        log.add(QString::fromLatin1(what));
-        return v;
     }
 };
 
@@ -337,9 +370,9 @@ void TestFormHandlers::geometryIsHandedOnUnrounded()
     QFETCH(QString, panelWidth);
 
     RecordingView view;
-    view.m_screenWidth = screenWidth;
-    view.m_screenHeight = screenHeight;
-    view.m_width = width;
+    view.geometry.m_screenWidth = screenWidth;
+    view.geometry.m_screenHeight = screenHeight;
+    view.geometry.m_width = width;
     Form1 form(view, fixtures::smallRoster(), {kTitle, u"0551-1234567"});
     view.log.recording = true;
     form.Load();
