@@ -1,7 +1,8 @@
-// Form1, the main window in Qt: the seventeen controls built from the
-// designed layout, and form::Form1View over them so that the toolkit-free
-// form (app/form) runs its handlers on this window. Clicks, Timer1's ticks and
-// closing go straight to those handlers. The instructions panel is Form2.
+// Form1, the main window in Qt: the sixteen controls built from the designed
+// layout, and Timer1; form::Form1View over them so that the toolkit-free form
+// (app/form) runs its handlers on this window, with its geometry in twips
+// through WindowTwips. Clicks, Timer1's ticks and closing go straight to those
+// handlers. The instructions panel is Form2.
 #pragma once
 
 #include "app/form/Form1.h"

@@ -1,8 +1,9 @@
 // Form2, the instructions panel in Qt: a borderless top-level window holding
 // one label with the usage instructions, not listed in the taskbar, not owned
-// by Form1 and not kept on top. Form1's panel access creates it and runs its
-// Load (app/form); this class only carries out the view operations. Closed by
-// the window system, it counts as gone.
+// by Form1, not kept on top, and taking neither activation nor the keyboard.
+// Form1's panel access creates it and runs its Load (app/form); this class
+// only carries out the view operations. Closed by the window system, it
+// counts as gone.
 #pragma once
 
 #include "app/form/FormView.h"

@@ -1,5 +1,5 @@
 // Qt's own user-visible texts (standard buttons, the text boxes' context
-// menu) in Simplified Chinese, from the translation compiled into sq_app.
+// menu) in Simplified Chinese, from the translation compiled into sq_app_qt.
 #pragma once
 
 class QCoreApplication;
