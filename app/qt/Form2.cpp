@@ -12,11 +12,6 @@
 
 namespace app {
 
-QString Form2::instructions(const QString &contactPhone)
-{
-    return toQString(form::texts::instructions(toUtf16(contactPhone)));
-}
-
 // It takes no input: neither shown nor clicked does it take activation or
 // the keyboard from Form1, where the candidate is typing.
 Form2::Form2(const QString &contactPhone)
@@ -28,7 +23,7 @@ Form2::Form2(const QString &contactPhone)
     setAttribute(Qt::WA_ShowWithoutActivating);
     resize(twips::toPixelRect(form::kForm2Client).size());
 
-    Label1 = new QLabel(instructions(contactPhone), this);
+    Label1 = new QLabel(toQString(form::texts::instructions(toUtf16(contactPhone))), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(twips::toPixelRect(form::kForm2Label1));
     Label1->setFont(fonts::font(form::kForm2Label1Font));

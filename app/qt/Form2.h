@@ -23,8 +23,6 @@ class Form2 : public QWidget, public form::Form2View
 public:
     explicit Form2(const QString &contactPhone);
 
-    static QString instructions(const QString &contactPhone);
-
     // True once the window system has closed the panel.
     bool isClosed() const { return m_closed; }
 

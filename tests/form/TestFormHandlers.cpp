@@ -2,6 +2,7 @@
 // runs one handler after a few others and compares the exact, ordered list of
 // operations on the window with a list written from the design.
 #include "app/form/Form1.h"
+#include "tests/support/DesignQt.h"
 
 #include <QStringList>
 #include <QTest>
@@ -14,6 +15,8 @@ const roster::SealedRoster &smallRoster();
 }
 
 using namespace form;
+// The design as the tests know it, apart from app/form's own tables.
+namespace oracle = testsupport::design;
 
 namespace {
 
@@ -211,7 +214,7 @@ QStringList found(const QString &name, const QString &score, bool absent = false
         QStringLiteral("show Text1(2)"), QStringLiteral("setText 3 \"%1\"").arg(score),
         QStringLiteral("text 3")};
     if (absent)
-        ops << QStringLiteral("setText 3 \"0\"");
+        ops << QStringLiteral("setText 3 \"%1\"").arg(oracle::qs(oracle::kAbsentShownAs));
     ops << QStringLiteral("show Text1(3)") << QStringLiteral("show Label3")
         << QStringLiteral("show Label4");
     return ops;
@@ -259,32 +262,23 @@ void TestFormHandlers::handlers_data()
                         "setTop 2625"} +
             kEmptyAll + kHideResultRows);
 
-    QTest::newRow("Command3: first record found")
-        << QStringList{"Load", "type 340822199001010018|24030100101"} << "Command3"
-        << found("张伟", "85.5");
-    QTest::newRow("Command3: last record, X number")
-        << QStringList{"Load", "type 34081119970707003X|24030100108"} << "Command3"
-        << found("赵磊", "77.1");
-    QTest::newRow("Command3: absent marker shown as 0")
+    // The lookup's cases are the core's (tests/roster/TestLookup.cpp); the
+    // handler's own steps show with a hit, a miss and the absent marker.
+    QTest::newRow("Command3: found") << QStringList{"Load", "type 340822199001010018|24030100101"}
+                                     << "Command3" << found("张伟", "85.5");
+    QTest::newRow("Command3: the absent marker shown as 0")
         << QStringList{"Load", "type 340881200002290010|24030100104"} << "Command3"
-        << found("王芳", "缺考", true);
-    QTest::newRow("Command3: score 0 stays 0")
-        << QStringList{"Load", "type 340803198512310019|24030100103"} << "Command3"
-        << found("李娜", "0");
-
-    const QStringList notFound = {
-        "busy on",
-        "text 0",
-        "text 1",
-        "busy off",
-        QStringLiteral("messageBox %1|身份证号或准考证号错误，请重新输入！").arg(kTitleQ),
-        "setText 0 \"\"",
-        "setText 1 \"\""};
-    QTest::newRow("Command3: ID of one record, ticket of another")
-        << QStringList{"Load", "type 340822199001010018|24030100102"} << "Command3" << notFound;
-    QTest::newRow("Command3: lower-case x")
-        << QStringList{"Load", "type 34081119970707003x|24030100108"} << "Command3" << notFound;
-    QTest::newRow("Command3: both empty") << QStringList{"Load"} << "Command3" << notFound;
+        << found("王芳", oracle::qs(oracle::kAbsentMarker), true);
+    QTest::newRow("Command3: not found, then both entries emptied")
+        << QStringList{"Load", "type 340822199001010018|24030100102"} << "Command3"
+        << QStringList{
+               "busy on",
+               "text 0",
+               "text 1",
+               "busy off",
+               QStringLiteral("messageBox %1|%2").arg(kTitleQ, oracle::qs(oracle::kNotFoundPrompt)),
+               "setText 0 \"\"",
+               "setText 1 \"\""};
 
     QTest::newRow("Command1: all four emptied, back to the entry state")
         << QStringList{"Load", "type 340822199001010018|24030100101", "Command3"} << "Command1"
@@ -389,14 +383,8 @@ void TestFormHandlers::geometryIsHandedOnUnrounded()
 void TestFormHandlers::instructionsText()
 {
     QCOMPARE(str(texts::instructions(u"0551-1234567")),
-             QStringLiteral("软件使用说明：\r\n"
-                            "1、本软件只能查询2024年霁县教育系统部分学校公开招聘教师笔试成绩。\r\n"
-                            "2、查询时，必须输入准考证号和身份证号，二者缺一不可。\r\n"
-                            "3、身份证号如有字母，请输入大写字母。\r\n"
-                            "在查询过程中，如有疑问请致电0551-1234567。"));
-    // Sixteen ASCII spaces between the heading's two lines.
-    QCOMPARE(str(texts::kHeading),
-             str(texts::kHeadingFirstLine) + QString(16, u' ') + str(texts::kHeadingSecondLine));
+             oracle::qs(oracle::instructions(u"0551-1234567")));
+    QCOMPARE(str(texts::kHeading), oracle::qs(oracle::kControls[oracle::kLabel5].caption));
 }
 
 void TestFormHandlers::everyControlIsDesignedOnce()

@@ -1,6 +1,7 @@
 // What a screen reader gets through Qt's accessibility interface: names of
 // the boxes and buttons without colons or alignment spaces, the heading and
 // the instructions as text, and the not-found box announced as an alert.
+#include "tests/support/DesignQt.h"
 #include "tests/support/FormDriver.h"
 
 #include "app/qt/Fonts.h"
@@ -62,26 +63,16 @@ void TestAccessibility::names_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("role");
-    const int edit = QAccessible::EditableText;
-    const int button = QAccessible::Button;
-    QTest::newRow("Text1(0)") << "Text1(0)"
-                              << "身份证号" << edit;
-    QTest::newRow("Text1(1)") << "Text1(1)"
-                              << "准考证号" << edit;
-    QTest::newRow("Text1(2)") << "Text1(2)"
-                              << "姓名" << edit;
-    QTest::newRow("Text1(3)") << "Text1(3)"
-                              << "成绩" << edit;
-    QTest::newRow("Command1") << "Command1"
-                              << "继续查询" << button;
-    QTest::newRow("Command2") << "Command2"
-                              << "退出" << button;
-    QTest::newRow("Command3") << "Command3"
-                              << "确定" << button;
-    QTest::newRow("Command4") << "Command4"
-                              << "软件使用说明" << button;
-    QTest::newRow("Label3") << "Label3"
-                            << "姓名" << int(QAccessible::StaticText);
+    for (const design::Control &c : design::kControls) {
+        const int role = c.kind == design::Kind::TextBox  ? QAccessible::EditableText
+                         : c.kind == design::Kind::Button ? QAccessible::Button
+                                                          : QAccessible::StaticText;
+        // The asterisks say what they mark.
+        const bool asterisk = c.caption == u"*";
+        QTest::newRow(c.name.data())
+            << design::qs(c.name) << (asterisk ? QStringLiteral("必填") : design::accessibleName(c))
+            << role;
+    }
 }
 
 void TestAccessibility::names()
@@ -100,7 +91,7 @@ void TestAccessibility::headingAndInstructionsAreReadable()
     QAccessibleInterface *heading = accessible(m_form.get(), QStringLiteral("Label5"));
     QVERIFY(heading);
     QCOMPARE(heading->text(QAccessible::Name),
-             QStringLiteral("2024年霁县教育系统部分学校公开招聘教师笔试成绩"));
+             design::accessibleName(design::kControls[design::kLabel5]));
 
     QTest::mouseClick(command(m_form.get(), 4), Qt::LeftButton);
     app::Form2 *panel = nullptr;
@@ -109,12 +100,13 @@ void TestAccessibility::headingAndInstructionsAreReadable()
             panel = p;
     QVERIFY(panel);
     QAccessibleInterface *window = QAccessible::queryAccessibleInterface(panel);
-    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("软件使用说明"));
+    QCOMPARE(window->text(QAccessible::Name), design::qs(design::kForm2Caption));
     QCOMPARE(window->role(), QAccessible::Window);
-    QAccessibleInterface *text =
-        QAccessible::queryAccessibleInterface(panel->findChild<QLabel *>(QStringLiteral("Label1")));
+    QAccessibleInterface *text = QAccessible::queryAccessibleInterface(
+        panel->findChild<QLabel *>(design::qs(design::kForm2LabelName)));
     QVERIFY(text);
-    QCOMPARE(text->text(QAccessible::Name), app::Form2::instructions(kPhone));
+    QCOMPARE(text->text(QAccessible::Name),
+             design::qs(design::instructions(kPhone.toStdU16String())));
 }
 
 void TestAccessibility::treeHoldsTheControls()
@@ -127,9 +119,14 @@ void TestAccessibility::treeHoldsTheControls()
     for (int i = 0; i < root->childCount(); ++i)
         if (root->child(i)->state().invisible == 0)
             names << root->child(i)->text(QAccessible::Name);
-    for (const char *n : {"身份证号", "准考证号", "确定", "软件使用说明"})
-        QVERIFY2(names.contains(QString::fromUtf8(n)), qPrintable(names.join(u',')));
-    QVERIFY(!names.contains(QStringLiteral("继续查询"))); // hidden in the entry state
+    // The controls of the entry state, and none of the result state's own.
+    for (const design::Control &c : design::kControls) {
+        const QString name = design::accessibleName(c);
+        if (c.caption == u"*")
+            continue;
+        QVERIFY2(names.contains(name) == c.inEntryState(),
+                 qPrintable(name + u'|' + names.join(u',')));
+    }
 }
 
 void TestAccessibility::notFoundBoxIsAnAlert()
@@ -149,8 +146,7 @@ void TestAccessibility::notFoundBoxIsAnAlert()
         });
     QVERIFY(shown);
     QCOMPARE(role, int(QAccessible::AlertMessage));
-    QVERIFY2(text.contains(QStringLiteral("身份证号或准考证号错误，请重新输入！")),
-             qPrintable(text));
+    QVERIFY2(text.contains(design::qs(design::kNotFoundPrompt)), qPrintable(text));
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -1,5 +1,6 @@
 // The query window on the offscreen platform: controls as designed, the two
 // display states, the lookup with its message box, the keyboard.
+#include "tests/support/DesignQt.h"
 #include "tests/support/FormDriver.h"
 
 #include "app/qt/CaptionButton.h"
@@ -16,14 +17,9 @@ using namespace testsupport;
 
 namespace {
 
+// A record of the fixture roster.
 const QString kId1 = QStringLiteral("340822199001010018");
 const QString kTicket1 = QStringLiteral("24030100101");
-
-// Design values in twips; 15 twips make a pixel at 96 dpi.
-QRect px(int l, int t, int w, int h)
-{
-    return QRect(l / 15, t / 15, w / 15, h / 15);
-}
 
 QStringList shownControls(QWidget *form)
 {
@@ -37,19 +33,12 @@ QStringList shownControls(QWidget *form)
 
 QStringList entryState()
 {
-    QStringList s = {"Command3", "Command4", "Label1", "Label2",   "Label5",
-                     "Label6",   "Label7",   "Label8", "Text1(0)", "Text1(1)"};
-    s.sort();
-    return s;
+    return design::shownIn(design::Shown::Entry);
 }
 
 QStringList resultState()
 {
-    QStringList s = {"Command1", "Command2", "Command4", "Label1",   "Label2",
-                     "Label3",   "Label4",   "Label5",   "Label6",   "Label7",
-                     "Label8",   "Text1(0)", "Text1(1)", "Text1(2)", "Text1(3)"};
-    s.sort();
-    return s;
+    return design::shownIn(design::Shown::Result);
 }
 
 } // namespace
@@ -112,9 +101,8 @@ void TestForm1::showResultState()
 void TestForm1::window()
 {
     QCOMPARE(m_form->objectName(), QStringLiteral("Form1"));
-    QCOMPARE(m_form->windowTitle(),
-             QStringLiteral("2024年霁县教育系统部分学校公开招聘教师笔试成绩查询软件"));
-    QCOMPARE(m_form->size(), px(0, 0, 9090, 5025).size());
+    QCOMPARE(m_form->windowTitle(), design::qs(design::kForm1Caption));
+    QCOMPARE(m_form->size(), design::form1ClientPixels());
     // Run again at other scale factors: the design holds in logical pixels
     // while the window really renders at the device ratio.
     QCOMPARE(m_form->devicePixelRatioF(), qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
@@ -131,7 +119,7 @@ void TestForm1::window()
 
     auto *timer = m_form->findChild<QTimer *>(QStringLiteral("Timer1"));
     QVERIFY(timer);
-    QCOMPARE(timer->interval(), 50);
+    QCOMPARE(timer->interval(), design::kTimer1IntervalMs);
     QVERIFY(timer->isActive());
 
     // Nothing has a default or cancel role: no button is the default one.
@@ -159,31 +147,11 @@ void TestForm1::controls_data()
     QTest::addColumn<bool>("bold");
     QTest::addColumn<bool>("red");
 
-    const QString song = QStringLiteral("宋体");
-    const QString hei = QStringLiteral("黑体");
-    auto row = [&](const char *name, const QString &caption, QRect g, const QString &family,
-                   int size, bool bold, bool red) {
-        QTest::newRow(name) << QString::fromLatin1(name) << caption << g << family << size << bold
-                            << red;
-    };
-    row("Text1(0)", {}, px(3480, 1320, 3615, 495), song, 24, false, false);
-    row("Text1(1)", {}, px(3480, 1920, 3615, 495), song, 24, false, false);
-    row("Text1(2)", {}, px(3480, 2520, 3615, 495), song, 24, false, false);
-    row("Text1(3)", {}, px(3480, 3120, 3615, 495), song, 24, false, false);
-    row("Label1", "身份证号：", px(1560, 1320, 1815, 495), song, 24, false, false);
-    row("Label2", "准考证号：", px(1560, 1920, 1815, 495), song, 24, false, false);
-    row("Label3", "姓    名：", px(1560, 2520, 1815, 495), song, 24, false, false);
-    row("Label4", "成    绩：", px(1560, 3120, 1815, 495), song, 24, false, false);
-    row("Command1", "继续查询", px(1680, 3960, 2295, 615), song, 24, false, false);
-    row("Command2", "退    出", px(5040, 3960, 2295, 615), song, 24, false, false);
-    row("Command3", "确    定", px(2760, 2880, 3255, 615), song, 24, false, false);
-    row("Label5", QStringLiteral("2024年霁县教育系统部分学校公开招聘教师                笔试成绩"),
-        px(720, 240, 7815, 975), hei, 25, true, true);
-    row("Label6", "*", px(7200, 1320, 735, 375), hei, 24, true, true);
-    row("Label7", "*", px(7200, 1920, 735, 375), hei, 24, true, true);
-    row("Label8", "霁县事业单位公开招聘工作领导小组办公室制", px(3240, 4680, 5775, 375), song, 19,
-        false, false);
-    row("Command4", "软件使用说明", px(8760, 1560, 375, 1575), song, 16, false, false);
+    for (const design::Control &c : design::kControls)
+        QTest::newRow(c.name.data())
+            << design::qs(c.name) << design::qs(c.caption) << design::pixels(c.place)
+            << design::qs(design::faceName(c.font.face)) << design::pixelSize(c.font)
+            << (c.font.weight == design::kBold) << c.red;
 }
 
 void TestForm1::controls()
@@ -213,7 +181,7 @@ void TestForm1::controls()
     QVERIFY(!w->font().italic() && !w->font().underline() && !w->font().strikeOut());
     const QColor text = w->palette().color(QPalette::WindowText);
     if (red)
-        QCOMPARE(text, QColor(255, 0, 0));
+        QCOMPARE(text, QColor(design::kRed.red, design::kRed.green, design::kRed.blue));
     else
         QCOMPARE(text, QApplication::palette(w).color(QPalette::WindowText));
 }
@@ -226,6 +194,8 @@ void TestForm1::startUpState()
     QTRY_COMPARE(QApplication::focusWidget(), text1(m_form.get(), 0));
 }
 
+// The lookup's cases are the core's (tests/roster/TestLookup.cpp); the window
+// shows a hit, a miss and the absent marker.
 void TestForm1::query_data()
 {
     QTest::addColumn<QString>("id");
@@ -233,43 +203,12 @@ void TestForm1::query_data()
     QTest::addColumn<QString>("name"); // empty: not found
     QTest::addColumn<QString>("score");
 
-    QTest::newRow("first record") << kId1 << kTicket1 << "张伟"
-                                  << "85.5";
-    QTest::newRow("last record") << "34081119970707003X"
-                                 << "24030100108"
-                                 << "赵磊"
-                                 << "77.1";
-    QTest::newRow("X number, two decimals as stored") << "34082619950615002X"
-                                                      << "24030100102"
-                                                      << "欧阳明月"
-                                                      << "72.25";
-    QTest::newRow("absent shows 0, and a duplicated pair shows the lower record")
-        << "340881200002290010"
-        << "24030100104"
-        << "王芳"
-        << "0";
-    QTest::newRow("score 0") << "340803198512310019"
-                             << "24030100103"
-                             << "李娜"
-                             << "0";
-    QTest::newRow("decimal as stored") << "340802199303030019"
-                                       << "24030100106"
-                                       << "陈静"
-                                       << "91.75";
-
-    QTest::newRow("wrong ticket") << kId1 << "24030100102" << QString() << QString();
-    QTest::newRow("wrong ID") << "340828198811110014" << kTicket1 << QString() << QString();
-    QTest::newRow("swapped") << kTicket1 << kId1 << QString() << QString();
-    QTest::newRow("lower-case x") << "34082619950615002x"
-                                  << "24030100102" << QString() << QString();
-    QTest::newRow("full-width X") << "34082619950615002Ｘ"
-                                  << "24030100102" << QString() << QString();
-    QTest::newRow("full-width digits")
-        << kId1 << "２４０３０１００１０１" << QString() << QString();
-    QTest::newRow("space inside") << kId1 << "240301 00101" << QString() << QString();
-    QTest::newRow("trailing space") << kId1 + " " << kTicket1 << QString() << QString();
-    QTest::newRow("one character too few") << kId1.chopped(1) << kTicket1 << QString() << QString();
-    QTest::newRow("both empty") << QString() << QString() << QString() << QString();
+    QTest::newRow("found") << kId1 << kTicket1 << "张伟"
+                           << "85.5";
+    QTest::newRow("absent, shown as 0") << "340881200002290010"
+                                        << "24030100104"
+                                        << "王芳" << design::qs(design::kAbsentShownAs);
+    QTest::newRow("not found") << kId1 << "24030100102" << QString() << QString();
 }
 
 void TestForm1::query()
@@ -303,11 +242,11 @@ void TestForm1::notFoundBox()
     const bool shown =
         testsupport::query(m_form.get(), kId1, QStringLiteral("1"), [&](QMessageBox *b) {
             QCOMPARE(b->windowTitle(), kTitle);
-            QCOMPARE(b->text(), QStringLiteral("身份证号或准考证号错误，请重新输入！"));
+            QCOMPARE(b->text(), design::qs(design::kNotFoundPrompt));
             QCOMPARE(b->icon(), QMessageBox::NoIcon);
             QCOMPARE(b->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
             QCOMPARE(b->buttons().size(), 1);
-            QCOMPARE(b->button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+            QCOMPARE(b->button(QMessageBox::Ok)->text(), design::qs(design::kOk));
             QCOMPARE(b->windowModality(), Qt::ApplicationModal);
             // The entries are emptied only once the box is closed.
             seenId = text1(m_form.get(), 0)->text();
@@ -358,11 +297,8 @@ void TestForm1::tabOrder_data()
 {
     QTest::addColumn<bool>("result");
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("entry state") << false
-                                 << QStringList{"Text1(1)", "Command3", "Command4", "Text1(0)"};
-    QTest::newRow("result state") << true
-                                  << QStringList{"Text1(1)", "Text1(2)", "Text1(3)", "Command1",
-                                                 "Command2", "Command4", "Text1(0)"};
+    QTest::newRow("entry state") << false << design::names(design::kEntryTabOrder);
+    QTest::newRow("result state") << true << design::names(design::kResultTabOrder);
 }
 
 void TestForm1::tabOrder()
@@ -402,14 +338,17 @@ void TestForm1::enterAndEscapePressNothing()
 
 void TestForm1::captionsAlignInTheFacesUsed()
 {
+    const auto caption = [](int place) {
+        return design::qs(design::kControls[std::size_t(place)].caption);
+    };
     // The captions line up only if a space is half a Chinese character wide.
     const QFontMetricsF song(control(m_form.get(), QStringLiteral("Label3"))->font());
-    QCOMPARE(song.horizontalAdvance(QStringLiteral("姓    名：")),
-             song.horizontalAdvance(QStringLiteral("身份证号：")));
-    QCOMPARE(song.horizontalAdvance(QStringLiteral("退    出")),
-             song.horizontalAdvance(QStringLiteral("继续查询")));
-    QCOMPARE(song.horizontalAdvance(QStringLiteral("确    定")),
-             song.horizontalAdvance(QStringLiteral("继续查询")));
+    QCOMPARE(song.horizontalAdvance(caption(design::kLabel1 + 2)),
+             song.horizontalAdvance(caption(design::kLabel1)));
+    QCOMPARE(song.horizontalAdvance(caption(design::kCommand2)),
+             song.horizontalAdvance(caption(design::kCommand1)));
+    QCOMPARE(song.horizontalAdvance(caption(design::kCommand3)),
+             song.horizontalAdvance(caption(design::kCommand1)));
     const QFontMetricsF hei(control(m_form.get(), QStringLiteral("Label5"))->font());
     QCOMPARE(hei.horizontalAdvance(QStringLiteral("  ")),
              hei.horizontalAdvance(QStringLiteral("笔")));
@@ -434,7 +373,7 @@ void TestForm1::captionsWrap()
     // The narrow button: one character per line, six lines, caption intact.
     auto *b = qobject_cast<app::CaptionButton *>(command(m_form.get(), 4));
     QVERIFY(b);
-    QCOMPARE(b->text(), QStringLiteral("软件使用说明"));
+    QCOMPARE(b->text(), design::qs(design::kControls[design::kCommand4].caption));
     const QFontMetrics bm(b->font());
     const QRect r = bm.boundingRect(b->captionRect(), app::CaptionButton::kCaptionFlags, b->text());
     QCOMPARE(r.height(), 5 * bm.lineSpacing() + bm.height());

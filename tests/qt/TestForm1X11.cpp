@@ -2,6 +2,7 @@
 // lands, what the window manager is told (caption, size, decorations,
 // taskbar, icon), and what the screen shows in each state, measured with Qt
 // and with the X tools. Run through tests/run-x11.sh, on any screen size.
+#include "tests/support/DesignQt.h"
 #include "tests/support/FormDriver.h"
 #include "tests/support/X11Tools.h"
 
@@ -18,8 +19,8 @@ using namespace x11tools;
 
 namespace {
 
-const QString kCaption = QStringLiteral("2024年霁县教育系统部分学校公开招聘教师笔试成绩查询软件");
-constexpr QSize kClientSize(606, 335);
+const QString kCaption = design::qs(design::kForm1Caption);
+const QSize kClientSize = design::form1ClientPixels();
 
 // Openbox has taken the window in: framed, extents and actions written.
 bool managed(quint64 window)

@@ -1,6 +1,7 @@
 // The instructions panel on the offscreen platform: created hidden and docked
 // by the first tick, shown and hidden by "软件使用说明", kept against the main
 // window's right edge, recreated after the window system closes it.
+#include "tests/support/DesignQt.h"
 #include "tests/support/FormDriver.h"
 
 #include "app/qt/Fonts.h"
@@ -20,16 +21,9 @@ app::Form2 *panel()
 }
 
 // Where the panel belongs, in pixels, for the main window as it is now.
-QRect dockedRect(const QWidget *form1, QSize panelSize)
+QRect dockedRect(const QWidget *form1)
 {
-    const QRect outer = form1->frameGeometry();
-    return QRect(QPoint(outer.x() + outer.width(), outer.y()), panelSize);
-}
-
-QSize expectedPanelSize(const QWidget *form1)
-{
-    const QRect outer = form1->frameGeometry();
-    return QSize(int(std::lround(outer.width() / 2.0)), outer.height());
+    return design::dockedPanelPixels(form1->frameGeometry());
 }
 
 } // namespace
@@ -79,8 +73,7 @@ void TestForm2::firstTickCreatesItHiddenAndDocked()
     m_form->show();
     QTRY_VERIFY(panel());
     QVERIFY(!panel()->isVisible());
-    QCOMPARE(panel()->size(), expectedPanelSize(m_form.get()));
-    QCOMPARE(panel()->frameGeometry(), dockedRect(m_form.get(), panel()->size()));
+    QCOMPARE(panel()->frameGeometry(), dockedRect(m_form.get()));
 }
 
 void TestForm2::clickBeforeAnyTickShowsItDocked()
@@ -91,8 +84,7 @@ void TestForm2::clickBeforeAnyTickShowsItDocked()
     QTest::mouseClick(command(m_form.get(), 4), Qt::LeftButton);
     QVERIFY(panel());
     QVERIFY(panel()->isVisible());
-    QCOMPARE(panel()->size(), expectedPanelSize(m_form.get()));
-    QCOMPARE(panel()->frameGeometry(), dockedRect(m_form.get(), panel()->size()));
+    QCOMPARE(panel()->frameGeometry(), dockedRect(m_form.get()));
 }
 
 void TestForm2::clicksAlternate()
@@ -107,7 +99,7 @@ void TestForm2::clicksAlternate()
         QTest::mouseClick(c4, Qt::LeftButton);
         QVERIFY(panel());
         QCOMPARE(panel()->isVisible(), i % 2 == 0);
-        QCOMPARE(panel()->frameGeometry(), dockedRect(m_form.get(), panel()->size()));
+        QCOMPARE(panel()->frameGeometry(), dockedRect(m_form.get()));
     }
     QCOMPARE(livePanels().size(), 1);
 }
@@ -121,7 +113,7 @@ void TestForm2::followsTheMainWindow()
     for (const QPoint to : {QPoint(0, 0), QPoint(333, 77), QPoint(-150, 500)}) {
         m_form->move(to);
         // One tick, 50 ms, should do; allow for a loaded machine.
-        QTRY_COMPARE_WITH_TIMEOUT(panel()->pos(), dockedRect(m_form.get(), size).topLeft(), 500);
+        QTRY_COMPARE_WITH_TIMEOUT(panel()->pos(), dockedRect(m_form.get()).topLeft(), 500);
         QCOMPARE(panel()->size(), size);
         QVERIFY(panel()->isVisible());
     }
@@ -137,7 +129,7 @@ void TestForm2::recreatedAfterTheWindowSystemClosesIt()
     QTRY_VERIFY(first.isNull());
     QTRY_VERIFY(panel());
     QVERIFY(!panel()->isVisible());
-    QCOMPARE(panel()->frameGeometry(), dockedRect(m_form.get(), panel()->size()));
+    QCOMPARE(panel()->frameGeometry(), dockedRect(m_form.get()));
     QTest::mouseClick(command(m_form.get(), 4), Qt::LeftButton);
     QVERIFY(panel()->isVisible());
     QCOMPARE(livePanels().size(), 1);
@@ -150,14 +142,14 @@ void TestForm2::clicksOnThePanelDoNothing()
     app::Form2 *p = panel();
     QVERIFY(QTest::qWaitForWindowExposed(p));
     const QRect before = p->frameGeometry();
-    auto *label = p->findChild<QLabel *>(QStringLiteral("Label1"));
+    auto *label = p->findChild<QLabel *>(design::qs(design::kForm2LabelName));
     QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseClick(label, Qt::LeftButton);
     QTest::mouseDClick(label, Qt::LeftButton);
     QCOMPARE(panel(), p);
     QVERIFY(p->isVisible());
     QCOMPARE(p->frameGeometry(), before);
-    QCOMPARE(label->text(), app::Form2::instructions(kPhone));
+    QCOMPARE(label->text(), design::qs(design::instructions(kPhone.toStdU16String())));
 }
 
 void TestForm2::panelAsDesigned()
@@ -166,7 +158,7 @@ void TestForm2::panelAsDesigned()
     QTRY_VERIFY(panel());
     app::Form2 *p = panel();
     QCOMPARE(p->parent(), nullptr);
-    QCOMPARE(p->windowTitle(), QStringLiteral("软件使用说明"));
+    QCOMPARE(p->windowTitle(), design::qs(design::kForm2Caption));
     QCOMPARE(p->windowFlags() & Qt::WindowType_Mask, Qt::Window);
     QVERIFY(p->windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(!(p->windowFlags() & Qt::WindowStaysOnTopHint));
@@ -174,18 +166,14 @@ void TestForm2::panelAsDesigned()
     QVERIFY(p->testAttribute(Qt::WA_ShowWithoutActivating));
     QVERIFY(!p->isModal());
 
-    auto *label = p->findChild<QLabel *>(QStringLiteral("Label1"));
+    auto *label = p->findChild<QLabel *>(design::qs(design::kForm2LabelName));
     QVERIFY(label);
-    QCOMPARE(label->text(),
-             QStringLiteral("软件使用说明：\r\n"
-                            "1、本软件只能查询2024年霁县教育系统部分学校公开招聘教师笔试成绩。\r\n"
-                            "2、查询时，必须输入准考证号和身份证号，二者缺一不可。\r\n"
-                            "3、身份证号如有字母，请输入大写字母。\r\n"
-                            "在查询过程中，如有疑问请致电0551-1234567。"));
-    QCOMPARE(label->geometry(), QRect(360 / 15, 480 / 15, 3975 / 15, 4575 / 15));
-    QCOMPARE(label->font().family(), QStringLiteral("宋体"));
-    QCOMPARE(label->font().pixelSize(), 19);
-    QCOMPARE(label->font().weight(), QFont::Normal);
+    QCOMPARE(label->text(), design::qs(design::instructions(kPhone.toStdU16String())));
+    const QRect place = design::pixels(design::kForm2Label);
+    QCOMPARE(label->geometry(), place);
+    QCOMPARE(label->font().family(), design::qs(design::faceName(design::kForm2LabelFont.face)));
+    QCOMPARE(label->font().pixelSize(), design::pixelSize(design::kForm2LabelFont));
+    QCOMPARE(label->font().weight(), QFont::Weight(design::kForm2LabelFont.weight));
     QVERIFY(label->wordWrap());
     QCOMPARE(label->alignment(), Qt::AlignLeft | Qt::AlignTop);
     QVERIFY(label->autoFillBackground());
@@ -194,7 +182,7 @@ void TestForm2::panelAsDesigned()
 
     // The label keeps its size whatever the panel's; text past its bottom is cut off.
     p->resize(600, 600);
-    QCOMPARE(label->size(), QSize(3975 / 15, 4575 / 15));
+    QCOMPARE(label->size(), place.size());
 }
 
 void TestForm2::closingTheMainWindowTakesThePanel()

@@ -6,6 +6,7 @@
 // window. Measured with
 // the X server's own tools and a second X connection. Run through
 // tests/run-x11.sh.
+#include "tests/support/DesignQt.h"
 #include "tests/support/FormDriver.h"
 #include "tests/support/X11Tools.h"
 
@@ -16,7 +17,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -201,8 +201,7 @@ app::Form2 *panel()
 // Where the panel belongs beside a main frame, all in pixels.
 QRect dockedBeside(const QRect &frame)
 {
-    return QRect(frame.x() + frame.width(), frame.y(), int(std::lround(frame.width() / 2.0)),
-                 frame.height());
+    return design::dockedPanelPixels(frame);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // the ways out. What happened is read off the screen
 // and the window manager, never from inside the program.
 #include "app/qt/BuildConfig.h"
+#include "tests/support/DesignQt.h"
 #include "tests/support/X11Tools.h"
 
 #include <QDir>
@@ -21,22 +22,30 @@ using namespace x11tools;
 
 namespace {
 
-const QString kCaption = QStringLiteral("2024年霁县教育系统部分学校公开招聘教师笔试成绩查询软件");
-const QString kAppTitle = QStringLiteral(SCORE_QUERY_APP_TITLE_TEXT);
+namespace design = testsupport::design;
 
-// Design places in twips, client coordinates; 15 twips make a pixel.
-QRect px(int l, int t, int w, int h)
+const QString kCaption = design::qs(design::kForm1Caption);
+const QString kAppTitle = QStringLiteral(SCORE_QUERY_APP_TITLE_TEXT);
+const QString kPanelCaption = design::qs(design::kForm2Caption);
+
+// Places in the client area, in pixels.
+QRect place(int control)
 {
-    return QRect(l / 15, t / 15, w / 15, h / 15);
+    return design::pixels(design::kControls[std::size_t(control)].place);
 }
-const QRect kHeading = px(720, 240, 7815, 975);
-const QRect kText1Id = px(3480, 1320, 3615, 495);
-const QRect kText1Ticket = px(3480, 1920, 3615, 495);
-const QRect kText1Score = px(3480, 3120, 3615, 495);
-const QRect kCommand4 = px(8760, 1560, 375, 1575);
-const QString kPanelCaption = QStringLiteral("软件使用说明");
+const QRect kHeading = place(design::kLabel5);
+const QRect kText1Id = place(design::kText1);
+const QRect kText1Ticket = place(design::kText1 + 1);
+const QRect kText1Score = place(design::kText1 + 3);
+const QRect kCommand4 = place(design::kCommand4);
 // The name box, only above "确    定", which overlaps it in the entry state.
-const QRect kNameRow = px(3480, 2520, 3615, 2880 - 2520);
+QRect nameRow()
+{
+    QRect row = place(design::kText1 + 2);
+    row.setBottom(place(design::kCommand3).top() - 1);
+    return row;
+}
+const QRect kNameRow = nameRow();
 
 // A loaded machine running many of these at once is slow; nothing waits
 // this long unless something is wrong.

@@ -1,6 +1,7 @@
 // Hours of use in minutes: ten thousand lookups through the window, each
 // checked against an independent reference, and a hundred thousand ticks with
 // the main window thrown about the screen. Prints the figures it measured.
+#include "tests/support/DesignQt.h"
 #include "tests/support/FormDriver.h"
 #include "tests/support/Reference.h"
 
@@ -145,8 +146,7 @@ void TestSoak::ticksKeepThePanelDocked()
             QCoreApplication::processEvents();
         const QList<app::Form2 *> panels = livePanels();
         QCOMPARE(panels.size(), 1);
-        const QRect outer = form->frameGeometry();
-        QCOMPARE(panels.first()->pos(), QPoint(outer.x() + outer.width(), outer.y()));
+        QCOMPARE(panels.first()->frameGeometry(), design::dockedPanelPixels(form->frameGeometry()));
     }
     const qint64 rssEnd = residentBytes();
     std::printf("soak: %d ticks in %.1f s, panel docked after every one; resident memory growth "

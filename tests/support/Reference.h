@@ -3,6 +3,8 @@
 // Kept apart from the program's own reader and lookup on purpose.
 #pragma once
 
+#include "tests/support/DesignQt.h"
+
 #include <QFile>
 #include <QHash>
 #include <QString>
@@ -50,8 +52,9 @@ public:
         if (it == m_first.constEnd())
             return std::nullopt;
         const ReferenceRecord &r = m_records[std::size_t(*it)];
-        return std::make_pair(r.name,
-                              r.score == QStringLiteral("缺考") ? QStringLiteral("0") : r.score);
+        return std::make_pair(r.name, r.score == design::qs(design::kAbsentMarker)
+                                          ? design::qs(design::kAbsentShownAs)
+                                          : r.score);
     }
 
 private:
