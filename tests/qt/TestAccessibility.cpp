@@ -94,11 +94,8 @@ void TestAccessibility::headingAndInstructionsAreReadable()
              design::accessibleName(design::kControls[design::kLabel5]));
 
     QTest::mouseClick(command(m_form.get(), 4), Qt::LeftButton);
-    app::Form2 *panel = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *p = qobject_cast<app::Form2 *>(w))
-            panel = p;
-    QVERIFY(panel);
+    QCOMPARE(livePanels().size(), 1);
+    app::Form2 *panel = livePanels().first();
     QAccessibleInterface *window = QAccessible::queryAccessibleInterface(panel);
     QCOMPARE(window->text(QAccessible::Name), design::qs(design::kForm2Caption));
     QCOMPARE(window->role(), QAccessible::Window);

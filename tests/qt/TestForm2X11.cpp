@@ -183,18 +183,9 @@ private:
     bool m_ok = false;
 };
 
-QList<app::Form2 *> panels()
-{
-    QList<app::Form2 *> found;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *p = qobject_cast<app::Form2 *>(w); p && !p->isClosed())
-            found << p;
-    return found;
-}
-
 app::Form2 *panel()
 {
-    const QList<app::Form2 *> p = panels();
+    const QList<app::Form2 *> p = livePanels();
     return p.size() == 1 ? p.first() : nullptr;
 }
 
@@ -250,7 +241,7 @@ void TestForm2X11::initTestCase()
 
 void TestForm2X11::init()
 {
-    QVERIFY(panels().isEmpty());
+    QVERIFY(livePanels().isEmpty());
     m_form = makeForm();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -476,7 +467,7 @@ void TestForm2X11::closingMainWindowThroughWindowManager()
     // No tick brings it, or a new one, back.
     QTest::qWait(300);
     QVERIFY(isUnmapped(mapState(id)));
-    for (app::Form2 *p : panels()) {
+    for (app::Form2 *p : livePanels()) {
         QVERIFY(!p->isVisible());
         QVERIFY(!p->internalWinId() || isUnmapped(mapState(p->winId())));
     }
