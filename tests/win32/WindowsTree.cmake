@@ -6,6 +6,11 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/env/in-session.sh
     ${CMAKE_BINARY_DIR}/wine-standalone ${CMAKE_CROSSCOMPILING_EMULATOR})
 include(${CMAKE_SOURCE_DIR}/tests/roster/SealedFormat.cmake)
 
+# The design as the tests know it, "tests/support/Design.h"; the folder's
+# other helpers are Qt's and are not built here.
+add_library(sq_test_support INTERFACE)
+sq_module_headers(sq_test_support tests/support ${CMAKE_SOURCE_DIR}/tests/support)
+
 # The shipped .exe as a file: imports, size, resources, packaging and signing.
 add_test(NAME test_win32_exe
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/exe-check.sh $<TARGET_FILE:score-query>

@@ -11,8 +11,8 @@
 // (app_title=) and contact phone (contact_phone=): nothing Chinese travels
 // on Wine's command line. --dpi is the LogPixels the session set; --shots
 // saves the four states' pictures there; --bench times N lookups only.
-#include "Design.h"
 #include "Program.h"
+#include "ProgramWindows.h"
 #include "Report.h"
 #include "RosterCsv.h"
 #include "ScreenShot.h"
@@ -121,26 +121,25 @@ bool readFacts(const std::wstring &path, Options *o, std::string *error)
     return true;
 }
 
-const design::Control *designOf(int id)
+// A control's name by its place in the tab order; a window by its id.
+std::string nameOf(int place)
 {
-    for (const design::Control &c : design::kControls)
-        if (c.id == id)
-            return &c;
-    return nullptr;
+    return place >= 0 && place < int(design::kControls.size())
+               ? std::string(design::kControls[std::size_t(place)].name)
+               : "window " + std::to_string(kFirstControlId + place);
 }
 
-std::string nameOf(int id)
+int placeOf(HWND control)
 {
-    const design::Control *c = designOf(id);
-    return c ? c->name : "window " + std::to_string(id);
+    return GetDlgCtrlID(control) - kFirstControlId;
 }
 
 std::wstring_view classOf(design::Kind kind)
 {
     switch (kind) {
-    case design::Kind::Edit:
+    case design::Kind::TextBox:
         return L"Edit";
-    case design::Kind::Static:
+    case design::Kind::Label:
         return L"Static";
     case design::Kind::Button:
         return L"Button";
@@ -200,7 +199,21 @@ public:
 
 private:
     // Pixels from twips at the session's DPI, unrounded.
-    double px(int twips) const { return twips * o.dpi / 1440.0; }
+    double px(int twips) const { return double(twips) * o.dpi / design::kTwipsPerInch; }
+    // A child's place in its parent, against the designed one to within a pixel.
+    bool atPlace(const RECT &at, const design::Place &d) const
+    {
+        return std::abs(at.left - px(d.left)) < 1.0 && std::abs(at.top - px(d.top)) < 1.0 &&
+               std::abs(at.right - at.left - px(d.width)) < 1.0 &&
+               std::abs(at.bottom - at.top - px(d.height)) < 1.0;
+    }
+    std::string wanted(const design::Place &d) const
+    {
+        char s[96];
+        std::snprintf(s, sizeof(s), "%.1f,%.1f %.1fx%.1f", px(d.left), px(d.top), px(d.width),
+                      px(d.height));
+        return s;
+    }
     bool start();
     void windowFacts();
     void paintedAsDesigned();
@@ -240,12 +253,13 @@ bool Session::start()
 std::string Session::stateProblem(bool result) const
 {
     std::string problem;
-    for (const design::Control &c : design::kControls) {
-        const bool wanted = result ? c.inResultState : c.inEntryState;
-        const bool shown = IsWindowVisible(p.control(c.id)) != FALSE;
+    for (std::size_t i = 0; i < design::kControls.size(); ++i) {
+        const design::Control &c = design::kControls[i];
+        const bool wanted = result ? c.inResultState() : c.inEntryState();
+        const bool shown = IsWindowVisible(p.control(int(i))) != FALSE;
         if (shown != wanted)
-            problem +=
-                std::string(problem.empty() ? "" : ", ") + c.name + (shown ? " shown" : " hidden");
+            problem += std::string(problem.empty() ? "" : ", ") + std::string(c.name) +
+                       (shown ? " shown" : " hidden");
     }
     return problem;
 }
@@ -256,9 +270,11 @@ std::string Session::dockProblem() const
     if (!panel)
         return "no panel";
     const RECT f = outerRect(p.form1()), q = outerRect(panel);
-    const int fw = f.right - f.left, fh = f.bottom - f.top;
-    const int qw = q.right - q.left, qh = q.bottom - q.top;
-    if (q.left == f.right && q.top == f.top && qh == fh && std::abs(2 * qw - fw) <= 1)
+    const design::Rect want = design::dockedPanel(
+        {double(f.left), double(f.top), double(f.right - f.left), double(f.bottom - f.top)});
+    // Half an odd width is rounded either way.
+    if (q.left == want.left && q.top == want.top && q.bottom - q.top == want.height &&
+        std::abs(q.right - q.left - want.width) <= 0.5)
         return {};
     return "panel at " + describe(q) + ", Form1 at " + describe(f);
 }
@@ -290,7 +306,7 @@ bool Session::setNumbers(const std::wstring &id, const std::wstring &ticket)
 void Session::windowFacts()
 {
     const HWND f = p.form1();
-    r.check(windowText(f) == design::kCaption, "caption", quoted(windowText(f)));
+    r.check(windowText(f) == wideView(design::kForm1Caption), "caption", quoted(windowText(f)));
     const LONG style = GetWindowLongW(f, GWL_STYLE);
     const LONG ex = GetWindowLongW(f, GWL_EXSTYLE);
     r.check((style & WS_CAPTION) == WS_CAPTION, "has a title bar (WS_CAPTION)");
@@ -302,7 +318,7 @@ void Session::windowFacts()
     r.check(GetWindow(f, GW_OWNER) == nullptr, "listed in the taskbar: unowned");
 
     const SIZE client = clientSize(f);
-    const double wantW = px(design::kClientWidth), wantH = px(design::kClientHeight);
+    const double wantW = px(design::kForm1ClientWidth), wantH = px(design::kForm1ClientHeight);
     char want[64];
     std::snprintf(want, sizeof(want), "%.1fx%.1f", wantW, wantH);
     r.check(std::abs(client.cx - wantW) < 1.0 && std::abs(client.cy - wantH) < 1.0,
@@ -317,24 +333,20 @@ void Session::windowFacts()
             "centred by its outer rectangle on the screen",
             describe(outer) + " on " + std::to_string(sw) + "x" + std::to_string(sh));
 
-    for (const design::Control &c : design::kControls) {
-        const HWND w = p.control(c.id);
-        const std::string name = std::string(c.name) + " (id " + std::to_string(c.id) + ")";
+    for (std::size_t i = 0; i < design::kControls.size(); ++i) {
+        const design::Control &c = design::kControls[i];
+        const HWND w = p.control(int(i));
+        const std::string name =
+            std::string(c.name) + " (id " + std::to_string(kFirstControlId + int(i)) + ")";
         if (!r.check(w != nullptr, name + " exists"))
             continue;
         r.check(sameClass(className(w), classOf(c.kind)), name + " is a " + narrow(classOf(c.kind)),
                 narrow(className(w)));
-        if (c.kind != design::Kind::Edit)
-            r.check(windowText(w) == c.caption, name + " caption", quoted(windowText(w)));
+        if (c.kind != design::Kind::TextBox)
+            r.check(windowText(w) == wideView(c.caption), name + " caption", quoted(windowText(w)));
         const RECT at = placeInParent(w);
-        const bool placed = std::abs(at.left - px(c.left)) < 1.0 &&
-                            std::abs(at.top - px(c.top)) < 1.0 &&
-                            std::abs(at.right - at.left - px(c.width)) < 1.0 &&
-                            std::abs(at.bottom - at.top - px(c.height)) < 1.0;
-        char want[96];
-        std::snprintf(want, sizeof(want), "%.1f,%.1f %.1fx%.1f", px(c.left), px(c.top), px(c.width),
-                      px(c.height));
-        r.check(placed, name + " at its designed place and size " + want, describe(at));
+        r.check(atPlace(at, c.place), name + " at its designed place and size " + wanted(c.place),
+                describe(at));
     }
     for (int i = 0; i < 4; ++i)
         r.check(windowText(p.control(design::kText1 + i)).empty(),
@@ -342,9 +354,10 @@ void Session::windowFacts()
     // Each box is named for a screen reader by the label beside it.
     for (int i = 0; i < 4; ++i) {
         const std::wstring name = accessibleName(p.control(design::kText1 + i));
-        const design::Control &label = design::kControls[std::size_t(4 + i)];
-        r.check(name == label.caption,
-                "Text1(" + std::to_string(i) + ") is named " + narrow(label.caption) +
+        const std::wstring_view label =
+            wideView(design::kControls[std::size_t(design::kLabel1 + i)].caption);
+        r.check(name == label,
+                "Text1(" + std::to_string(i) + ") is named " + narrow(label) +
                     " for screen readers",
                 quoted(name));
     }
@@ -355,7 +368,7 @@ void Session::windowFacts()
             "Form1 is the active window after start");
     const HWND focus = focusOf(p.threadId());
     r.check(focus == p.control(design::kText1), "the focus starts in Text1(0)",
-            nameOf(GetDlgCtrlID(focus)));
+            nameOf(placeOf(focus)));
 }
 
 // What the screen shows of the designed look: red heading on two lines, red
@@ -391,9 +404,9 @@ void Session::paintedAsDesigned()
     // one shows the top of a second line, or nothing of it. Not Label8: its
     // 20 characters fill 380 of its 385 px in 宋体, but Wine sets the face
     // standing in for it 20 px to a character at that size.
-    for (int id : {1004, 1005, design::kCommand3}) {
+    for (int id : {design::kLabel1, design::kLabel1 + 1, design::kCommand3}) {
         RECT place = outerRect(p.control(id));
-        if (designOf(id)->kind == design::Kind::Button)
+        if (design::kControls[std::size_t(id)].kind == design::Kind::Button)
             InflateRect(&place, -int(std::lround(3 * scale)), -int(std::lround(3 * scale)));
         const std::vector<Band> bands = inkBands(Image::grab(place), 1);
         r.check(bands.size() == 1, nameOf(id) + "'s caption stands on one line",
@@ -420,11 +433,12 @@ void Session::panelAtFirstTick()
 {
     HWND panel = nullptr;
     const bool made = waitUntil([&] { return (panel = p.panel()) != nullptr; },
-                                20 * std::chrono::milliseconds(design::kTimerMs));
+                                20 * std::chrono::milliseconds(design::kTimer1IntervalMs));
     if (!r.check(made, "the panel exists after the first ticks of the timer"))
         return;
     r.check(!IsWindowVisible(panel), "the panel starts hidden");
-    r.check(windowText(panel) == design::kForm2Caption, "panel caption", quoted(windowText(panel)));
+    r.check(windowText(panel) == wideView(design::kForm2Caption), "panel caption",
+            quoted(windowText(panel)));
     const LONG style = GetWindowLongW(panel, GWL_STYLE);
     const LONG ex = GetWindowLongW(panel, GWL_EXSTYLE);
     r.check(style & WS_POPUP, "panel is a pop-up window");
@@ -435,17 +449,15 @@ void Session::panelAtFirstTick()
     const std::string dock = dockProblem();
     r.check(dock.empty(), "hidden panel already docked at Form1's right edge, W/2 by H", dock);
 
-    const HWND label = GetDlgItem(panel, design::kForm2LabelId);
+    const HWND label = GetDlgItem(panel, kForm2LabelId);
     if (!r.check(label != nullptr, "panel label (id 2000) exists"))
         return;
-    r.check(windowText(label) == design::instructions(o.phone),
+    r.check(windowText(label) == wideView(design::instructions(utf16View(o.phone))),
             "panel label holds the instructions with the contact phone", quoted(windowText(label)));
     const RECT at = placeInParent(label);
-    r.check(std::abs(at.left - px(design::kForm2LabelLeft)) < 1.0 &&
-                std::abs(at.top - px(design::kForm2LabelTop)) < 1.0 &&
-                std::abs(at.right - at.left - px(design::kForm2LabelWidth)) < 1.0 &&
-                std::abs(at.bottom - at.top - px(design::kForm2LabelHeight)) < 1.0,
-            "panel label at its designed place and size", describe(at));
+    r.check(atPlace(at, design::kForm2Label),
+            "panel label at its designed place and size " + wanted(design::kForm2Label),
+            describe(at));
 }
 
 void Session::panelShownMovedHidden()
@@ -549,7 +561,7 @@ void Session::tabOrder(const char *state, const int *order, std::size_t count)
         pressKey(VK_TAB);
         ok = waitUntil([&] { return focusOf(p.threadId()) != from; }, kStateTimeout) &&
              focusOf(p.threadId()) == p.control(order[i]);
-        path += " > " + nameOf(GetDlgCtrlID(focusOf(p.threadId())));
+        path += " > " + nameOf(placeOf(focusOf(p.threadId())));
     }
     std::string want = "Text1(0)";
     for (std::size_t i = 0; i < count; ++i)
@@ -579,14 +591,15 @@ void Session::found(const char *what, const Record &rec)
     if (!r.check(answered && p.running(), name + " is found",
                  p.running() ? "no result after 60 s: " + stateProblem(true) : "the program ended"))
         return;
-    const std::wstring wantScore =
-        rec.score == design::kAbsent ? std::wstring(design::kAbsentShownAs) : rec.score;
+    const std::wstring wantScore = rec.score == wideView(design::kAbsentMarker)
+                                       ? std::wstring(wideView(design::kAbsentShownAs))
+                                       : rec.score;
     const std::wstring shownName = windowText(p.control(design::kText1 + 2));
     const std::wstring shownScore = windowText(p.control(design::kText1 + 3));
     r.check(shownName == rec.name, name + ": Text1(2) shows the name", quoted(shownName));
     r.check(shownScore == wantScore,
             name + ": Text1(3) shows the score " + quoted(wantScore) +
-                (rec.score == design::kAbsent ? " for 缺考" : ""),
+                (rec.score == wideView(design::kAbsentMarker) ? " for 缺考" : ""),
             quoted(shownScore));
     const std::string state = stateProblem(true);
     r.check(state.empty(), name + ": result state shown (Command1, Command2; Command3 hidden)",
@@ -630,14 +643,14 @@ bool Session::inspectBox(HWND box, const char *what)
             SendMessageTimeoutW(c, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &icon);
             if (icon)
                 icons.push_back(c);
-        } else if (sameClass(cls, L"Static") && windowText(c) == design::kNotFound)
+        } else if (sameClass(cls, L"Static") && windowText(c) == wideView(design::kNotFoundPrompt))
             prompts.push_back(c);
     }
-    r.check(prompts.size() == 1, name + " says " + quoted(design::kNotFound));
+    r.check(prompts.size() == 1, name + " says " + quoted(wideView(design::kNotFoundPrompt)));
     std::string labels;
     for (HWND b : buttons)
         labels += quoted(windowText(b)) + " ";
-    r.check(buttons.size() == 1 && windowText(buttons.front()) == design::kOk &&
+    r.check(buttons.size() == 1 && windowText(buttons.front()) == wideView(design::kOk) &&
                 GetDlgCtrlID(buttons.front()) == IDOK,
             name + " has one button, 确定 (OK)", labels);
     r.check(icons.empty(), name + " shows no icon");

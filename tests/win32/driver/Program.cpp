@@ -1,6 +1,5 @@
 #include "Program.h"
 
-#include "Design.h"
 #include "WindowTools.h"
 
 namespace driver {
@@ -29,7 +28,7 @@ bool Program::start(const std::wstring &exe, std::string *error)
     }
     const bool shown = waitUntil(
         [&] {
-            for (HWND w : topLevelWindows(m_info.dwProcessId, 0, design::kForm1Class))
+            for (HWND w : topLevelWindows(m_info.dwProcessId, 0, kForm1Class))
                 if (IsWindowVisible(w)) {
                     m_form1 = w;
                     return true;
@@ -50,7 +49,7 @@ bool Program::start(const std::wstring &exe, std::string *error)
 
 HWND Program::panel() const
 {
-    const auto panels = topLevelWindows(m_info.dwProcessId, 0, design::kForm2Class);
+    const auto panels = topLevelWindows(m_info.dwProcessId, 0, kForm2Class);
     return panels.empty() ? nullptr : panels.front();
 }
 

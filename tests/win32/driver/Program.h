@@ -3,6 +3,8 @@
 // controls by id, the panel and the message box by class and thread.
 #pragma once
 
+#include "ProgramWindows.h"
+
 #include <windows.h>
 
 #include <chrono>
@@ -25,7 +27,8 @@ public:
     bool start(const std::wstring &exe, std::string *error);
 
     HWND form1() const { return m_form1; }
-    HWND control(int id) const { return GetDlgItem(m_form1, id); }
+    // A control of Form1 by its place in the tab order (tests/support/Design.h).
+    HWND control(int place) const { return GetDlgItem(m_form1, kFirstControlId + place); }
     DWORD processId() const { return m_info.dwProcessId; }
     DWORD threadId() const { return m_thread; }
     std::chrono::milliseconds startTime() const { return m_startTime; }

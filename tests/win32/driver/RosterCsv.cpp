@@ -1,6 +1,6 @@
 #include "RosterCsv.h"
 
-#include "Design.h"
+#include "ProgramWindows.h"
 #include "WindowTools.h"
 
 #include <windows.h>
@@ -140,7 +140,7 @@ std::optional<Record> RosterCsv::firstWithX() const
 std::optional<Record> RosterCsv::firstAbsent() const
 {
     for (const Record &r : records)
-        if (r.score == design::kAbsent)
+        if (r.score == wideView(design::kAbsentMarker))
             return r;
     return std::nullopt;
 }
