@@ -14,7 +14,9 @@ namespace win32 {
 namespace {
 
 constexpr DWORD kStyle = WS_POPUP | WS_CLIPCHILDREN;
-constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
+// Out of the taskbar, and never the active window: Form1 keeps the keyboard
+// while the panel is shown, whatever is clicked on it.
+constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
 
 } // namespace
 
@@ -85,7 +87,7 @@ bool Form2::isShown()
 void Form2::show()
 {
     if (m_hwnd)
-        ShowWindow(m_hwnd, SW_SHOW);
+        ShowWindow(m_hwnd, SW_SHOWNA); // on top of others, not activated
 }
 void Form2::hide()
 {
@@ -120,6 +122,10 @@ void Form2::setHeight(double twips)
 LRESULT Form2::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_MOUSEACTIVATE:
+        // A click on the panel or its label (which passes it up) leaves
+        // the active window as it is.
+        return MA_NOACTIVATE;
     case WM_CTLCOLORSTATIC: {
         // The label on the panel's own background.
         HDC dc = reinterpret_cast<HDC>(wParam);

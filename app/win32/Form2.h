@@ -1,8 +1,11 @@
 // Form2, the instructions panel as a Win32 window: a borderless popup
 // (WS_POPUP, window class "ScoreQueryForm2") with no owner, kept out of the
 // taskbar (WS_EX_TOOLWINDOW), holding one STATIC label (id 2000) with the
-// instructions. Created hidden; Form1's panel access runs its Load. Once the
-// window system has closed it, it counts as gone (isAlive).
+// instructions. It never becomes the active window: shown without
+// activation, WS_EX_NOACTIVATE, and no activation by a click on it, so Form1
+// keeps its active caption and the keyboard. Created hidden; Form1's panel
+// access runs its Load. Once the window system has closed it, it counts as
+// gone (isAlive).
 #pragma once
 
 #include "app/form/FormView.h"

@@ -1,8 +1,9 @@
 // Drives score-query.exe from outside, as another Windows program can: it
 // starts the program, reads and sets its controls with window messages,
-// clicks with posted BM_CLICKs, types Tab, Enter and Esc through SendInput,
-// and checks what a candidate would see against the form's design. One line
-// per check; the exit status is 1 if any failed.
+// clicks with posted BM_CLICKs and, where activation matters, with the mouse
+// through SendInput, types keys through SendInput, and checks what a
+// candidate would see against the form's design. One line per check; the
+// exit status is 1 if any failed.
 //
 //   score-query-driver.exe --facts FILE [--dpi N] [--shots DIR] [--bench N]
 //
@@ -219,6 +220,8 @@ private:
     void paintedAsDesigned();
     void panelAtFirstTick();
     void panelShownMovedHidden();
+    void panelTakesNoKeys();
+    void keysStayWithForm1(const std::string &after, int focused);
     void enterAndEscapePressNothing();
     void tabOrder(const char *state, const int *order, std::size_t count);
     void found(const char *what, const Record &rec);
@@ -445,6 +448,7 @@ void Session::panelAtFirstTick()
     r.check(!(style & (WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME)),
             "panel has no border or title bar");
     r.check(ex & WS_EX_TOOLWINDOW, "panel stays out of the taskbar (WS_EX_TOOLWINDOW)");
+    r.check(ex & WS_EX_NOACTIVATE, "panel never becomes the active window (WS_EX_NOACTIVATE)");
     r.check(GetWindow(panel, GW_OWNER) == nullptr, "panel is unowned");
     const std::string dock = dockProblem();
     r.check(dock.empty(), "hidden panel already docked at Form1's right edge, W/2 by H", dock);
@@ -474,6 +478,9 @@ void Session::panelShownMovedHidden()
     r.check(dock.empty(), "shown panel docked at Form1's right edge", dock);
     const RECT panelBefore = outerRect(panel);
     shot("panel");
+    // Nothing typed or clicked since Command4's click: the keys typed now are
+    // the next ones.
+    keysStayWithForm1("Command4 showing the panel", design::kCommand4);
 
     const RECT before = outerRect(p.form1());
     const int dx = -37, dy = 23;
@@ -503,8 +510,100 @@ void Session::panelShownMovedHidden()
     postClick(p.control(design::kCommand4));
     r.check(waitUntil([&] { return !IsWindowVisible(panel); }, kStateTimeout),
             "Command4 again hides the panel");
-    p.sync();
+    keysStayWithForm1("Command4 hiding the panel", design::kCommand4);
     r.check(IsWindow(panel) && p.panel() == panel, "the hidden panel is kept, not destroyed");
+}
+
+// Where Tab takes the focus from a control in the entry state.
+int nextInEntryTabOrder(int place)
+{
+    const auto &order = design::kEntryTabOrder;
+    if (place == design::kText1)
+        return order.front();
+    for (std::size_t i = 0; i + 1 < order.size(); ++i)
+        if (order[i] == place)
+            return order[i + 1];
+    return -1;
+}
+
+// After a click, Form1 must still be the window the keyboard types into: the
+// foreground window with its caption active, the focus on `focused`, and
+// keys typed next land there (Tab on from a button, then digits into the box).
+void Session::keysStayWithForm1(const std::string &after, int focused)
+{
+    p.sync();
+    const auto holds = [&] {
+        return GetForegroundWindow() == p.form1() && activeOf(p.threadId()) == p.form1();
+    };
+    // Activation that goes elsewhere may come a little late under Wine.
+    const bool lost = waitUntil([&] { return !holds(); }, 150ms);
+    const HWND fg = GetForegroundWindow();
+    if (!r.check(!lost, after + ": Form1 is still the foreground window",
+                 fg && fg == p.panel() ? "the panel is" : "foreground " + quoted(windowText(fg))))
+        return;
+    const HWND focus = focusOf(p.threadId());
+    r.check(focus == p.control(focused), after + ": the focus is on " + nameOf(focused),
+            focus ? nameOf(placeOf(focus)) : "nothing has it");
+    int box = focused;
+    if (design::kControls[std::size_t(focused)].kind != design::Kind::TextBox) {
+        box = nextInEntryTabOrder(focused);
+        pressKey(VK_TAB);
+        if (!r.check(
+                waitUntil([&] { return focusOf(p.threadId()) == p.control(box); }, kStateTimeout),
+                after + ": Tab typed next takes the focus on to " + nameOf(box),
+                nameOf(placeOf(focusOf(p.threadId())))))
+            return;
+    }
+    const HWND edit = p.control(box);
+    setWindowText(edit, L"");
+    for (WORD key : {WORD('1'), WORD('2')})
+        pressKey(key);
+    r.check(waitUntil([&] { return windowText(edit) == L"12"; }, kStateTimeout),
+            after + ": digits typed next land in " + nameOf(box), quoted(windowText(edit)));
+    setWindowText(edit, L"");
+}
+
+// The candidate's own clicks, with the mouse: on Command4 either way, and on
+// the shown panel, on its text and beside it. None of them may take the
+// keyboard from Form1.
+void Session::panelTakesNoKeys()
+{
+    const HWND panel = p.panel();
+    if (!panel || !foreground() || !focusOn(design::kText1 + 1))
+        return;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const HWND button = p.control(design::kCommand4);
+    clickAt(centreOf(outerRect(button)));
+    if (!r.check(waitUntil([&] { return IsWindowVisible(panel) != FALSE; }, kStateTimeout),
+                 "a mouse click on Command4 shows the panel"))
+        return;
+    keysStayWithForm1("a mouse click on Command4 that shows the panel", design::kCommand4);
+
+    const RECT before = outerRect(panel);
+    const RECT label = outerRect(GetDlgItem(panel, kForm2LabelId));
+    const std::pair<const char *, POINT> spots[] = {
+        {"text", centreOf(label)},
+        {"bare corner",
+         {before.left + (label.left - before.left) / 2, before.top + (label.top - before.top) / 2}},
+    };
+    for (const auto &[what, at] : spots) {
+        focusOn(design::kText1 + 1);
+        clickAt(at);
+        const std::string after = std::string("a mouse click on the panel's ") + what;
+        keysStayWithForm1(after, design::kText1 + 1);
+        const RECT now = outerRect(panel);
+        r.check(IsWindowVisible(panel) && EqualRect(&now, &before) && p.panel() == panel,
+                after + " does nothing to it", describe(now));
+    }
+
+    clickAt(centreOf(outerRect(button)));
+    r.check(waitUntil([&] { return !IsWindowVisible(panel); }, kStateTimeout),
+            "a mouse click on Command4 again hides the panel");
+    keysStayWithForm1("a mouse click on Command4 that hides the panel", design::kCommand4);
+    // The pointer back where it was: Command4 lights up under it.
+    SetCursorPos(cursor.x, cursor.y);
+    p.sync();
 }
 
 void Session::enterAndEscapePressNothing()
@@ -729,6 +828,7 @@ void Session::mainRun()
     paintedAsDesigned();
     shot("entry");
     panelShownMovedHidden();
+    panelTakesNoKeys();
     enterAndEscapePressNothing();
     tabOrder("entry state", design::kEntryTabOrder.data(), design::kEntryTabOrder.size());
 
@@ -786,7 +886,7 @@ void Session::closeRun(const char *how)
         PostMessageW(p.form1(), WM_SYSCOMMAND, SC_CLOSE, 0);
     } else {
         r.check(foreground(), name + ": Form1 active");
-        pressKey(VK_F4, true);
+        pressKey(VK_F4, VK_MENU);
     }
     DWORD code = 1;
     const bool ended = p.waitForExit(kExitTimeout, &code);

@@ -175,7 +175,7 @@ bool postClick(HWND button)
     return PostMessageW(button, BM_CLICK, 0, 0) != 0;
 }
 
-bool pressKey(WORD virtualKey, bool withAlt)
+bool pressKey(WORD virtualKey, WORD modifier)
 {
     std::vector<INPUT> in;
     auto key = [&](WORD vk, bool up) {
@@ -186,13 +186,29 @@ bool pressKey(WORD virtualKey, bool withAlt)
         i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
         in.push_back(i);
     };
-    if (withAlt)
-        key(VK_MENU, false);
+    if (modifier)
+        key(modifier, false);
     key(virtualKey, false);
     key(virtualKey, true);
-    if (withAlt)
-        key(VK_MENU, true);
+    if (modifier)
+        key(modifier, true);
     return SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
+}
+
+bool clickAt(POINT screen)
+{
+    if (!SetCursorPos(screen.x, screen.y))
+        return false;
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    return SendInput(2, in, sizeof(INPUT)) == 2;
+}
+
+POINT centreOf(const RECT &r)
+{
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
 std::string describe(const RECT &r)
