@@ -309,7 +309,7 @@ bool Session::setNumbers(const std::wstring &id, const std::wstring &ticket)
 void Session::windowFacts()
 {
     const HWND f = p.form1();
-    r.check(windowText(f) == wideView(design::kForm1Caption), "caption", quoted(windowText(f)));
+    r.check(windowText(f) == wideOf(design::kForm1Caption), "caption", quoted(windowText(f)));
     const LONG style = GetWindowLongW(f, GWL_STYLE);
     const LONG ex = GetWindowLongW(f, GWL_EXSTYLE);
     r.check((style & WS_CAPTION) == WS_CAPTION, "has a title bar (WS_CAPTION)");
@@ -346,7 +346,7 @@ void Session::windowFacts()
         r.check(sameClass(className(w), classOf(c.kind)), name + " is a " + narrow(classOf(c.kind)),
                 narrow(className(w)));
         if (c.kind != design::Kind::TextBox)
-            r.check(windowText(w) == wideView(c.caption), name + " caption", quoted(windowText(w)));
+            r.check(windowText(w) == wideOf(c.caption), name + " caption", quoted(windowText(w)));
         const RECT at = placeInParent(w);
         r.check(atPlace(at, c.place), name + " at its designed place and size " + wanted(c.place),
                 describe(at));
@@ -357,8 +357,8 @@ void Session::windowFacts()
     // Each box is named for a screen reader by the label beside it.
     for (int i = 0; i < 4; ++i) {
         const std::wstring name = accessibleName(p.control(design::kText1 + i));
-        const std::wstring_view label =
-            wideView(design::kControls[std::size_t(design::kLabel1 + i)].caption);
+        const std::wstring label =
+            wideOf(design::kControls[std::size_t(design::kLabel1 + i)].caption);
         r.check(name == label,
                 "Text1(" + std::to_string(i) + ") is named " + narrow(label) +
                     " for screen readers",
@@ -440,7 +440,7 @@ void Session::panelAtFirstTick()
     if (!r.check(made, "the panel exists after the first ticks of the timer"))
         return;
     r.check(!IsWindowVisible(panel), "the panel starts hidden");
-    r.check(windowText(panel) == wideView(design::kForm2Caption), "panel caption",
+    r.check(windowText(panel) == wideOf(design::kForm2Caption), "panel caption",
             quoted(windowText(panel)));
     const LONG style = GetWindowLongW(panel, GWL_STYLE);
     const LONG ex = GetWindowLongW(panel, GWL_EXSTYLE);
@@ -456,7 +456,7 @@ void Session::panelAtFirstTick()
     const HWND label = GetDlgItem(panel, kForm2LabelId);
     if (!r.check(label != nullptr, "panel label (id 2000) exists"))
         return;
-    r.check(windowText(label) == wideView(design::instructions(utf16View(o.phone))),
+    r.check(windowText(label) == wideOf(design::instructions(utf16Of(o.phone))),
             "panel label holds the instructions with the contact phone", quoted(windowText(label)));
     const RECT at = placeInParent(label);
     r.check(atPlace(at, design::kForm2Label),
@@ -690,15 +690,14 @@ void Session::found(const char *what, const Record &rec)
     if (!r.check(answered && p.running(), name + " is found",
                  p.running() ? "no result after 60 s: " + stateProblem(true) : "the program ended"))
         return;
-    const std::wstring wantScore = rec.score == wideView(design::kAbsentMarker)
-                                       ? std::wstring(wideView(design::kAbsentShownAs))
-                                       : rec.score;
+    const std::wstring wantScore =
+        rec.score == wideOf(design::kAbsentMarker) ? wideOf(design::kAbsentShownAs) : rec.score;
     const std::wstring shownName = windowText(p.control(design::kText1 + 2));
     const std::wstring shownScore = windowText(p.control(design::kText1 + 3));
     r.check(shownName == rec.name, name + ": Text1(2) shows the name", quoted(shownName));
     r.check(shownScore == wantScore,
             name + ": Text1(3) shows the score " + quoted(wantScore) +
-                (rec.score == wideView(design::kAbsentMarker) ? " for 缺考" : ""),
+                (rec.score == wideOf(design::kAbsentMarker) ? " for 缺考" : ""),
             quoted(shownScore));
     const std::string state = stateProblem(true);
     r.check(state.empty(), name + ": result state shown (Command1, Command2; Command3 hidden)",
@@ -742,14 +741,14 @@ bool Session::inspectBox(HWND box, const char *what)
             SendMessageTimeoutW(c, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &icon);
             if (icon)
                 icons.push_back(c);
-        } else if (sameClass(cls, L"Static") && windowText(c) == wideView(design::kNotFoundPrompt))
+        } else if (sameClass(cls, L"Static") && windowText(c) == wideOf(design::kNotFoundPrompt))
             prompts.push_back(c);
     }
-    r.check(prompts.size() == 1, name + " says " + quoted(wideView(design::kNotFoundPrompt)));
+    r.check(prompts.size() == 1, name + " says " + quoted(wideOf(design::kNotFoundPrompt)));
     std::string labels;
     for (HWND b : buttons)
         labels += quoted(windowText(b)) + " ";
-    r.check(buttons.size() == 1 && windowText(buttons.front()) == wideView(design::kOk) &&
+    r.check(buttons.size() == 1 && windowText(buttons.front()) == wideOf(design::kOk) &&
                 GetDlgCtrlID(buttons.front()) == IDOK,
             name + " has one button, 确定 (OK)", labels);
     r.check(icons.empty(), name + " shows no icon");

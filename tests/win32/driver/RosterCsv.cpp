@@ -140,7 +140,7 @@ std::optional<Record> RosterCsv::firstWithX() const
 std::optional<Record> RosterCsv::firstAbsent() const
 {
     for (const Record &r : records)
-        if (r.score == wideView(design::kAbsentMarker))
+        if (r.score == wideOf(design::kAbsentMarker))
             return r;
     return std::nullopt;
 }
