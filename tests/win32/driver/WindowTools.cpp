@@ -199,11 +199,20 @@ bool clickAt(POINT screen)
 {
     if (!SetCursorPos(screen.x, screen.y))
         return false;
-    INPUT in[2]{};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    return SendInput(2, in, sizeof(INPUT)) == 2;
+    // Each event carries the point, so that a late motion of the pointer
+    // between them (a warp Wine's X driver reports afterwards) cannot move
+    // the button's release off the button.
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    INPUT in[3]{};
+    for (DWORD i = 0; i < 3; ++i) {
+        in[i].type = INPUT_MOUSE;
+        in[i].mi.dx = LONG((screen.x * 65536LL + w - 1) / w);
+        in[i].mi.dy = LONG((screen.y * 65536LL + h - 1) / h);
+        in[i].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    }
+    in[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+    in[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+    return SendInput(3, in, sizeof(INPUT)) == 3;
 }
 
 POINT centreOf(const RECT &r)
