@@ -5,12 +5,12 @@
 // activation, WS_EX_NOACTIVATE, and no activation by a click on it, so Form1
 // keeps its active caption and the keyboard. Created hidden; Form1's panel
 // access runs its Load. Once the window system has closed it, it counts as
-// gone (isAlive).
+// gone (isAlive). Its geometry in twips, its DPI and its window procedure
+// are FormWindow's.
 #pragma once
 
 #include "app/form/FormView.h"
-#include "app/win32/Fonts.h"
-#include "app/win32/WindowProc.h"
+#include "app/win32/FormWindow.h"
 
 #include <windows.h>
 
@@ -19,7 +19,7 @@
 
 namespace win32 {
 
-class Form2 : public form::Form2View
+class Form2 : public FormWindow<form::Form2View>
 {
 public:
     static constexpr wchar_t kClassName[] = L"ScoreQueryForm2";
@@ -35,28 +35,19 @@ public:
     // False if Windows would not make the window.
     bool create(HINSTANCE instance);
     bool isAlive() const { return m_hwnd != nullptr; }
-    HWND hwnd() const { return m_hwnd; }
     void destroy();
 
-    // form::Form2View
+    // form::Form2View; its geometry is FormWindow's.
     bool isShown() override;
     void show() override;
     void hide() override;
-    void setLeft(double twips) override;
-    void setTop(double twips) override;
-    void setWidth(double twips) override;
-    void setHeight(double twips) override;
 
 private:
-    template <typename Window> friend LRESULT CALLBACK windowProcOf(HWND, UINT, WPARAM, LPARAM);
-    void windowGone() { Label1 = nullptr; }
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
-    void layOut();
+    void windowGone() override { Label1 = nullptr; }
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void layOut() override;
 
-    HWND m_hwnd = nullptr;
     HWND Label1 = nullptr;
-    int m_dpi = twips::kDefaultDpi;
-    FontSet m_fonts;
     std::u16string m_instructions;
 };
 
