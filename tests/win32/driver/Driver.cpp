@@ -221,6 +221,7 @@ private:
     void panelAtFirstTick();
     void panelShownMovedHidden();
     void panelTakesNoKeys();
+    void panelMadeAgainAfterClose();
     void keysStayWithForm1(const std::string &after, int focused);
     void enterAndEscapePressNothing();
     void tabOrder(const char *state, const int *order, std::size_t count);
@@ -234,6 +235,7 @@ private:
     std::string stateProblem(bool result) const;
     std::string dockProblem() const;
     bool focusOn(int id);
+    bool focusByKeyboard(int place);
     bool setNumbers(const std::wstring &id, const std::wstring &ticket);
     bool foreground();
 
@@ -345,6 +347,9 @@ void Session::windowFacts()
             continue;
         r.check(sameClass(className(w), classOf(c.kind)), name + " is a " + narrow(classOf(c.kind)),
                 narrow(className(w)));
+        if (c.kind == design::Kind::Button)
+            r.check((GetWindowLongW(w, GWL_STYLE) & BS_TYPEMASK) != BS_DEFPUSHBUTTON,
+                    name + " is never the default button");
         if (c.kind != design::Kind::TextBox)
             r.check(windowText(w) == wideOf(c.caption), name + " caption", quoted(windowText(w)));
         const RECT at = placeInParent(w);
@@ -514,6 +519,33 @@ void Session::panelShownMovedHidden()
     r.check(IsWindow(panel) && p.panel() == panel, "the hidden panel is kept, not destroyed");
 }
 
+// The window system may close the panel (anyone's WM_CLOSE): the next ticks
+// make a new one, hidden and docked, and Command4 shows that one.
+void Session::panelMadeAgainAfterClose()
+{
+    const HWND first = p.panel();
+    if (!first)
+        return;
+    PostMessageW(first, WM_CLOSE, 0, 0);
+    HWND again = nullptr;
+    const bool made = waitUntil(
+        [&] { return !IsWindow(first) && (again = p.panel()) != nullptr && again != first; },
+        kDockTimeout);
+    if (!r.check(made, "after the panel is closed, the next ticks make a new one"))
+        return;
+    r.check(!IsWindowVisible(again), "the new panel starts hidden");
+    r.check(waitUntil([&] { return dockProblem().empty(); }, kDockTimeout),
+            "the new panel is docked at Form1's right edge, W/2 by H", dockProblem());
+    postClick(p.control(design::kCommand4));
+    r.check(waitUntil([&] { return IsWindowVisible(again) != FALSE; }, kStateTimeout),
+            "Command4 shows the new panel");
+    keysStayWithForm1("Command4 showing the new panel", design::kCommand4);
+    postClick(p.control(design::kCommand4));
+    r.check(waitUntil([&] { return !IsWindowVisible(again); }, kStateTimeout),
+            "Command4 hides the new panel");
+    p.sync();
+}
+
 // Where Tab takes the focus from a control in the entry state.
 int nextInEntryTabOrder(int place)
 {
@@ -606,24 +638,36 @@ void Session::panelTakesNoKeys()
     p.sync();
 }
 
+// The focus put on a control by the keyboard: a button by Tab from the box
+// before it, which a click would press.
+bool Session::focusByKeyboard(int place)
+{
+    if (design::kControls[std::size_t(place)].kind == design::Kind::TextBox)
+        return focusOn(place);
+    if (!focusOn(design::kText1 + 1))
+        return false;
+    pressKey(VK_TAB);
+    return waitUntil([&] { return focusOf(p.threadId()) == p.control(place); }, kStateTimeout);
+}
+
 void Session::enterAndEscapePressNothing()
 {
     const Record &rec = roster.records.front();
     if (!r.check(setNumbers(rec.id, rec.ticket), "typed the first record's numbers"))
         return;
-    for (int box = 0; box < 2; ++box) {
-        const std::string where = "Text1(" + std::to_string(box) + ")";
+    for (int place : {design::kText1, design::kText1 + 1, design::kCommand3}) {
+        const std::string where = nameOf(place);
         for (WORD key : {WORD(VK_RETURN), WORD(VK_ESCAPE)}) {
             const char *keyName = key == VK_RETURN ? "Enter" : "Esc";
-            if (!foreground() || !focusOn(design::kText1 + box)) {
-                r.check(false, std::string(keyName) + " in " + where, "could not focus it");
+            if (!foreground() || !focusByKeyboard(place)) {
+                r.check(false, std::string(keyName) + " on " + where, "could not focus it");
                 continue;
             }
             pressKey(key);
             // Tab goes through the same queue: once it has moved the focus,
             // the key before it has been handled.
             pressKey(VK_TAB);
-            const int next = box == 0 ? design::kText1 + 1 : design::kCommand3;
+            const int next = nextInEntryTabOrder(place);
             const bool handled = waitUntil(
                 [&] { return focusOf(p.threadId()) == p.control(next) || p.messageBox(); },
                 kLookupTimeout);
@@ -631,7 +675,7 @@ void Session::enterAndEscapePressNothing()
             const HWND box2 = p.messageBox();
             const std::string state = stateProblem(false);
             r.check(handled && !box2 && state.empty() && IsWindowVisible(p.form1()),
-                    std::string(keyName) + " in " + where + " presses nothing",
+                    std::string(keyName) + " on " + where + " presses nothing",
                     box2             ? "a message box opened"
                     : !state.empty() ? state
                                      : "the Tab after it was lost");
@@ -644,6 +688,26 @@ void Session::enterAndEscapePressNothing()
     r.check(windowText(p.control(design::kText1)) == rec.id &&
                 windowText(p.control(design::kText1 + 1)) == rec.ticket,
             "Enter and Esc leave both numbers as typed");
+
+    // Space is the keyboard's click on a button.
+    if (!foreground() || !focusByKeyboard(design::kCommand3)) {
+        r.check(false, "Space on Command3", "could not focus it");
+        return;
+    }
+    pressKey(VK_SPACE);
+    HWND box = nullptr;
+    waitUntil([&] { return (box = p.messageBox()) || stateProblem(true).empty(); }, kLookupTimeout);
+    p.sync();
+    r.check(!box && stateProblem(true).empty() &&
+                windowText(p.control(design::kText1 + 2)) == rec.name,
+            "Space on Command3 looks the numbers up", box ? "a message box opened" : "");
+    if (box) {
+        postClick(GetDlgItem(box, IDOK));
+        waitUntil([&] { return !IsWindow(box); }, kStateTimeout);
+        p.sync();
+    } else {
+        backToEntry("Space on Command3");
+    }
     setNumbers(L"", L"");
 }
 
@@ -828,9 +892,12 @@ void Session::mainRun()
     shot("entry");
     panelShownMovedHidden();
     panelTakesNoKeys();
+    panelMadeAgainAfterClose();
     enterAndEscapePressNothing();
     tabOrder("entry state", design::kEntryTabOrder.data(), design::kEntryTabOrder.size());
 
+    // The lookup itself is the core's to test, query by query: here one hit,
+    // one miss with its message box, an ID ending in X and the absent marker.
     const Record &first = roster.records.front();
     const Record &last = roster.records.back();
     found("first record", first);
