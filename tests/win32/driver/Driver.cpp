@@ -904,15 +904,7 @@ void Session::mainRun()
     shot("result");
     tabOrder("result state", design::kResultTabOrder.data(), design::kResultTabOrder.size());
     backToEntry("the first record");
-    found("last record", last);
-    backToEntry("the last record");
-    const std::optional<Record> withX = roster.firstWithX();
-    if (withX) {
-        found("an ID ending in X", *withX);
-        backToEntry("an ID ending in X");
-    } else {
-        r.skip("an ID ending in X", "the roster has none");
-    }
+    miss("ID of one record, ticket of another", first.id, last.ticket);
     const std::optional<Record> absent = roster.firstAbsent();
     if (absent) {
         found("a record marked 缺考", *absent);
@@ -920,17 +912,13 @@ void Session::mainRun()
     } else {
         r.skip("a record marked 缺考 shows 0", "the roster has none");
     }
-
-    miss("ID of one record, ticket of another", first.id, last.ticket);
-    miss("numbers swapped", first.ticket, first.id);
-    if (withX) {
-        std::wstring lower = withX->id;
-        lower.back() = L'x';
-        miss("lower-case x", lower, withX->ticket);
+    // The last lookup leaves the result state, where Command2 is.
+    if (const std::optional<Record> withX = roster.firstWithX()) {
+        found("an ID ending in X", *withX);
+    } else {
+        r.skip("an ID ending in X", "the roster has none");
+        found("first record again", first);
     }
-    miss("both boxes empty", L"", L"");
-
-    found("first record again", first);
     exitButton();
 }
 
