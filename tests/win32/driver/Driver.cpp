@@ -84,18 +84,12 @@ std::string narrow(std::wstring_view s)
 
 bool readFacts(const std::wstring &path, Options *o, std::string *error)
 {
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) {
+    const std::optional<std::string> file = readFile(path);
+    if (!file) {
         *error = "cannot open the facts file " + narrow(path);
         return false;
     }
-    std::string bytes;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(f, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-        bytes.append(buffer, got);
-    CloseHandle(f);
+    const std::string &bytes = *file;
     std::map<std::string, std::string> facts;
     std::size_t start = 0;
     while (start < bytes.size()) {

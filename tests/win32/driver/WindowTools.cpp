@@ -1,5 +1,8 @@
 #include "WindowTools.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace driver {
@@ -74,6 +77,14 @@ std::wstring windowsPath(std::string_view path)
         if (c == L'/')
             c = L'\\';
     return L"Z:" + p;
+}
+
+std::optional<std::string> readFile(const std::wstring &path)
+{
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::wstring className(HWND window)

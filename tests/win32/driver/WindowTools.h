@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@ std::string utf8(std::wstring_view text);
 std::wstring wide(std::string_view utf8Text);
 // A Unix path as Wine sees it on drive Z:; other paths unchanged.
 std::wstring windowsPath(std::string_view path);
+
+// A file's bytes; nothing if it cannot be opened.
+std::optional<std::string> readFile(const std::wstring &path);
 
 std::wstring className(HWND window);
 std::wstring windowText(HWND window);
