@@ -6,6 +6,7 @@
 #include "app/win32/Dpi.h"
 #include "app/win32/MessageBox.h"
 #include "app/win32/OwnerDraw.h"
+#include "app/win32/ResourceIds.h"
 #include "app/win32/Twips.h"
 #include "app/win32/WideText.h"
 #include "roster/core/SecureBuffer.h"
@@ -19,8 +20,6 @@ namespace {
 // A fixed single border with the close box only; no WS_THICKFRAME.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_APPWINDOW;
-// The program's icon in the resources (app/win32/ScoreQuery.rc.in).
-constexpr int kIconId = 1;
 
 struct ChildClass
 {
@@ -52,14 +51,9 @@ COLORREF toColorRef(form::Colour c)
     return RGB(c.red, c.green, c.blue);
 }
 
-HBRUSH formBackground()
-{
-    return GetSysColorBrush(COLOR_BTNFACE);
-}
-
 HICON loadIcon(HINSTANCE instance, int metricX, int metricY, int dpi)
 {
-    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
+    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_SCORE_QUERY), IMAGE_ICON,
                                          dpi::systemMetric(metricX, dpi),
                                          dpi::systemMetric(metricY, dpi), LR_DEFAULTCOLOR));
 }
@@ -68,15 +62,9 @@ HICON loadIcon(HINSTANCE instance, int metricX, int metricY, int dpi)
 
 bool Form1::registerClasses(HINSTANCE instance)
 {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = windowProcOf<Form1>;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconId));
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClassName;
-    return RegisterClassExW(&wc) != 0 && Form2::registerClass(instance);
+    return registerClass(instance, kClassName,
+                         LoadIconW(instance, MAKEINTRESOURCEW(IDI_SCORE_QUERY))) &&
+           Form2::registerClass(instance);
 }
 
 Form1::Form1(const roster::SealedRoster &roster, form::BuildTexts texts)
@@ -96,19 +84,9 @@ Form1::~Form1()
 bool Form1::create(HINSTANCE instance)
 {
     m_instance = instance;
-    const SIZE initial = outerSize(dpi::systemDpi());
-    m_hwnd = CreateWindowExW(kExStyle, kClassName, toWide(form::texts::kForm1Caption).c_str(),
-                             kStyle, CW_USEDEFAULT, CW_USEDEFAULT, initial.cx, initial.cy, nullptr,
-                             nullptr, instance, this);
-    if (!m_hwnd)
+    if (!createWindow(instance, kClassName, form::texts::kForm1Caption, kStyle, kExStyle,
+                      {CW_USEDEFAULT, CW_USEDEFAULT}, [this](int dpi) { return outerSize(dpi); }))
         return false;
-    // The monitor it was put on decides its DPI.
-    m_dpi = dpi::forWindow(m_hwnd);
-    m_fonts = FontSet(m_dpi);
-    if (const SIZE size = outerSize(m_dpi); size.cx != initial.cx || size.cy != initial.cy)
-        SetWindowPos(m_hwnd, nullptr, 0, 0, size.cx, size.cy,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    setIcons();
     if (!createControls())
         return false;
     layOut();
@@ -173,6 +151,7 @@ void Form1::layOut()
                      SWP_NOZORDER | SWP_NOACTIVATE);
         SendMessageW(w, WM_SETFONT, WPARAM(m_fonts.font(d.font)), TRUE);
     }
+    setIcons();
 }
 
 void Form1::setIcons()
@@ -331,19 +310,6 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // Windows' linear scaling of the old size, which rounds differently.
         *reinterpret_cast<SIZE *>(lParam) = outerSize(int(wParam));
         return TRUE;
-    }
-    case dpi::kWmDpiChanged: {
-        m_dpi = HIWORD(wParam);
-        // The controls let go of the old fonts before these are deleted.
-        FontSet old = std::exchange(m_fonts, FontSet(m_dpi));
-        const RECT *suggested = reinterpret_cast<const RECT *>(lParam);
-        SetWindowPos(m_hwnd, nullptr, suggested->left, suggested->top,
-                     suggested->right - suggested->left, suggested->bottom - suggested->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        layOut();
-        setIcons();
-        InvalidateRect(m_hwnd, nullptr, TRUE);
-        return 0;
     }
     }
     return DefWindowProcW(m_hwnd, message, wParam, lParam);

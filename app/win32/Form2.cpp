@@ -2,32 +2,23 @@
 
 #include "app/form/Layout.h"
 #include "app/form/Texts.h"
-#include "app/win32/Dpi.h"
 #include "app/win32/Twips.h"
 #include "app/win32/WideText.h"
-#include "app/win32/WindowGeometry.h"
-
-#include <utility>
 
 namespace win32 {
 
 namespace {
 
 constexpr DWORD kStyle = WS_POPUP | WS_CLIPCHILDREN;
-constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
+// Out of the taskbar, and never the active window: Form1 keeps the keyboard
+// while the panel is shown, whatever is clicked on it.
+constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
 
 } // namespace
 
 bool Form2::registerClass(HINSTANCE instance)
 {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = windowProcOf<Form2>;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClassName;
-    return RegisterClassExW(&wc) != 0;
+    return FormWindow::registerClass(instance, kClassName);
 }
 
 Form2::Form2(std::u16string_view contactPhone)
@@ -41,16 +32,15 @@ Form2::~Form2()
 
 bool Form2::create(HINSTANCE instance)
 {
-    const int dpi = dpi::systemDpi();
-    const RECT client = twips::toPixelRect(form::kForm2Client, dpi);
-    // No parent and no owner: the panel is a window of its own, as in the design.
-    m_hwnd = CreateWindowExW(kExStyle, kClassName, toWide(form::texts::kForm2Caption).c_str(),
-                             kStyle, 0, 0, client.right - client.left, client.bottom - client.top,
-                             nullptr, nullptr, instance, this);
-    if (!m_hwnd)
+    // No parent and no owner: the panel is a window of its own, as in the
+    // design. Borderless, its outer rectangle is its client area.
+    const auto designedSize = [](int dpi) {
+        const RECT r = twips::toPixelRect(form::kForm2Client, dpi);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    };
+    if (!createWindow(instance, kClassName, form::texts::kForm2Caption, kStyle, kExStyle, {0, 0},
+                      designedSize))
         return false;
-    m_dpi = dpi::forWindow(m_hwnd);
-    m_fonts = FontSet(m_dpi);
     Label1 = CreateWindowExW(0, L"STATIC", toWide(m_instructions).c_str(),
                              WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, m_hwnd,
                              reinterpret_cast<HMENU>(INT_PTR(kLabel1Id)), instance, nullptr);
@@ -58,8 +48,6 @@ bool Form2::create(HINSTANCE instance)
         destroy();
         return false;
     }
-    const RECT size = twips::toPixelRect(form::kForm2Client, m_dpi);
-    geometry::resizeTo(m_hwnd, size.right - size.left, size.bottom - size.top);
     layOut();
     return true;
 }
@@ -85,32 +73,27 @@ bool Form2::isShown()
 void Form2::show()
 {
     if (m_hwnd)
-        ShowWindow(m_hwnd, SW_SHOW);
+        ShowWindow(m_hwnd, SW_SHOWNA); // on top of others, not activated
 }
 void Form2::hide()
 {
     if (m_hwnd)
         ShowWindow(m_hwnd, SW_HIDE);
 }
+
 LRESULT Form2::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_MOUSEACTIVATE:
+        // A click on the panel or its label (which passes it up) leaves
+        // the active window as it is.
+        return MA_NOACTIVATE;
     case WM_CTLCOLORSTATIC: {
         // The label on the panel's own background.
         HDC dc = reinterpret_cast<HDC>(wParam);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
-    case dpi::kWmDpiChanged: {
-        m_dpi = HIWORD(wParam);
-        FontSet old = std::exchange(m_fonts, FontSet(m_dpi));
-        const RECT *suggested = reinterpret_cast<const RECT *>(lParam);
-        SetWindowPos(m_hwnd, nullptr, suggested->left, suggested->top,
-                     suggested->right - suggested->left, suggested->bottom - suggested->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        layOut();
-        return 0;
+        return reinterpret_cast<LRESULT>(formBackground());
     }
     }
     return DefWindowProcW(m_hwnd, message, wParam, lParam);

@@ -1,14 +1,16 @@
 // Form2, the instructions panel as a Win32 window: a borderless popup
 // (WS_POPUP, window class "ScoreQueryForm2") with no owner, kept out of the
 // taskbar (WS_EX_TOOLWINDOW), holding one STATIC label (id 2000) with the
-// instructions. Created hidden; Form1's panel access runs its Load. Once the
-// window system has closed it, it counts as gone (isAlive).
+// instructions. It never becomes the active window: shown without
+// activation, WS_EX_NOACTIVATE, and no activation by a click on it, so Form1
+// keeps its active caption and the keyboard. Created hidden; Form1's panel
+// access runs its Load. Once the window system has closed it, it counts as
+// gone (isAlive). Its geometry in twips, its DPI and its window procedure
+// are FormWindow's.
 #pragma once
 
 #include "app/form/FormView.h"
-#include "app/win32/Fonts.h"
-#include "app/win32/WindowGeometry.h"
-#include "app/win32/WindowProc.h"
+#include "app/win32/FormWindow.h"
 
 #include <windows.h>
 
@@ -17,7 +19,7 @@
 
 namespace win32 {
 
-class Form2 : public form::Form2View
+class Form2 : public FormWindow<form::Form2View>
 {
 public:
     static constexpr wchar_t kClassName[] = L"ScoreQueryForm2";
@@ -33,26 +35,19 @@ public:
     // False if Windows would not make the window.
     bool create(HINSTANCE instance);
     bool isAlive() const { return m_hwnd != nullptr; }
-    HWND hwnd() const { return m_hwnd; }
     void destroy();
 
-    // form::Form2View
+    // form::Form2View; its geometry is FormWindow's.
     bool isShown() override;
     void show() override;
     void hide() override;
-    form::WindowGeometry &windowGeometry() override { return m_geometry; }
 
 private:
-    template <typename Window> friend LRESULT CALLBACK windowProcOf(HWND, UINT, WPARAM, LPARAM);
-    void windowGone() { Label1 = nullptr; }
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
-    void layOut();
+    void windowGone() override { Label1 = nullptr; }
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void layOut() override;
 
-    HWND m_hwnd = nullptr;
     HWND Label1 = nullptr;
-    int m_dpi = twips::kDefaultDpi;
-    WindowTwips m_geometry{m_hwnd, m_dpi};
-    FontSet m_fonts;
     std::u16string m_instructions;
 };
 

@@ -12,10 +12,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -26,12 +23,6 @@
 using namespace driver;
 
 namespace {
-
-std::string readBytes(const std::wstring &path)
-{
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 int hexDigit(char c)
 {
@@ -151,9 +142,9 @@ int wmain(int argc, wchar_t **argv)
                     "--host-library LIB --roster CSV");
             return r.finish();
         }
-    const std::string exe = readBytes(args[L"--exe"]);
-    const std::string source = readBytes(args[L"--sealed-source"]);
-    const std::string library = readBytes(args[L"--host-library"]);
+    const std::string exe = readFile(args[L"--exe"]).value_or("");
+    const std::string source = readFile(args[L"--sealed-source"]).value_or("");
+    const std::string library = readFile(args[L"--host-library"]).value_or("");
     if (!r.check(exe.size() > 10000, "read score-query.exe", utf8(args[L"--exe"])) ||
         !r.check(source.size() > 1000, "read the Linux tree's generated roster source") ||
         !r.check(library.size() > 1000, "read the Linux tree's compiled roster library"))

@@ -17,13 +17,14 @@ add_test(NAME test_win32_exe
         ${SCORE_QUERY_HOST_ICON} ${SCORE_QUERY_VERSION} ${SCORE_QUERY_APP_TITLE})
 set_tests_properties(test_win32_exe PROPERTIES TIMEOUT 120)
 
-# Form1 from inside its process: layout and fonts at two DPIs, keys, the panel.
-add_executable(test_win32_form1 ${CMAKE_CURRENT_LIST_DIR}/TestForm1.cpp)
-target_link_libraries(test_win32_form1 PRIVATE sq_app_win32 sq_roster_builtin sq_win32_resources
-    comctl32)
-target_link_options(test_win32_form1 PRIVATE -municode)
-add_test(NAME test_win32_form1 COMMAND test_win32_form1)
-set_tests_properties(test_win32_form1 PROPERTIES TIMEOUT 60)
+# Both forms from inside their process, what the driver cannot see: fonts,
+# and a DPI change laying everything out again.
+add_executable(test_win32_fonts_dpi ${CMAKE_CURRENT_LIST_DIR}/TestFontsAndDpi.cpp)
+target_link_libraries(test_win32_fonts_dpi PRIVATE sq_app_win32 sq_roster_builtin
+    sq_win32_resources sq_test_support comctl32)
+target_link_options(test_win32_fonts_dpi PRIVATE -municode)
+add_test(NAME test_win32_fonts_dpi COMMAND test_win32_fonts_dpi)
+set_tests_properties(test_win32_fonts_dpi PROPERTIES TIMEOUT 60)
 
 # Configuring against a missing, unbuilt or foreign Linux tree stops clearly.
 add_test(NAME test_win32_host_build

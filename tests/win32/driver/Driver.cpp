@@ -1,8 +1,9 @@
 // Drives score-query.exe from outside, as another Windows program can: it
 // starts the program, reads and sets its controls with window messages,
-// clicks with posted BM_CLICKs, types Tab, Enter and Esc through SendInput,
-// and checks what a candidate would see against the form's design. One line
-// per check; the exit status is 1 if any failed.
+// clicks with posted BM_CLICKs and, where activation matters, with the mouse
+// through SendInput, types keys through SendInput, and checks what a
+// candidate would see against the form's design. One line per check; the
+// exit status is 1 if any failed.
 //
 //   score-query-driver.exe --facts FILE [--dpi N] [--shots DIR] [--bench N]
 //
@@ -83,18 +84,12 @@ std::string narrow(std::wstring_view s)
 
 bool readFacts(const std::wstring &path, Options *o, std::string *error)
 {
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) {
+    const std::optional<std::string> file = readFile(path);
+    if (!file) {
         *error = "cannot open the facts file " + narrow(path);
         return false;
     }
-    std::string bytes;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(f, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-        bytes.append(buffer, got);
-    CloseHandle(f);
+    const std::string &bytes = *file;
     std::map<std::string, std::string> facts;
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -219,6 +214,9 @@ private:
     void paintedAsDesigned();
     void panelAtFirstTick();
     void panelShownMovedHidden();
+    void panelTakesNoKeys();
+    void panelMadeAgainAfterClose();
+    void keysStayWithForm1(const std::string &after, int focused);
     void enterAndEscapePressNothing();
     void tabOrder(const char *state, const int *order, std::size_t count);
     void found(const char *what, const Record &rec);
@@ -231,6 +229,7 @@ private:
     std::string stateProblem(bool result) const;
     std::string dockProblem() const;
     bool focusOn(int id);
+    bool focusByKeyboard(int place);
     bool setNumbers(const std::wstring &id, const std::wstring &ticket);
     bool foreground();
 
@@ -306,7 +305,7 @@ bool Session::setNumbers(const std::wstring &id, const std::wstring &ticket)
 void Session::windowFacts()
 {
     const HWND f = p.form1();
-    r.check(windowText(f) == wideView(design::kForm1Caption), "caption", quoted(windowText(f)));
+    r.check(windowText(f) == wideOf(design::kForm1Caption), "caption", quoted(windowText(f)));
     const LONG style = GetWindowLongW(f, GWL_STYLE);
     const LONG ex = GetWindowLongW(f, GWL_EXSTYLE);
     r.check((style & WS_CAPTION) == WS_CAPTION, "has a title bar (WS_CAPTION)");
@@ -342,8 +341,11 @@ void Session::windowFacts()
             continue;
         r.check(sameClass(className(w), classOf(c.kind)), name + " is a " + narrow(classOf(c.kind)),
                 narrow(className(w)));
+        if (c.kind == design::Kind::Button)
+            r.check((GetWindowLongW(w, GWL_STYLE) & BS_TYPEMASK) != BS_DEFPUSHBUTTON,
+                    name + " is never the default button");
         if (c.kind != design::Kind::TextBox)
-            r.check(windowText(w) == wideView(c.caption), name + " caption", quoted(windowText(w)));
+            r.check(windowText(w) == wideOf(c.caption), name + " caption", quoted(windowText(w)));
         const RECT at = placeInParent(w);
         r.check(atPlace(at, c.place), name + " at its designed place and size " + wanted(c.place),
                 describe(at));
@@ -354,8 +356,8 @@ void Session::windowFacts()
     // Each box is named for a screen reader by the label beside it.
     for (int i = 0; i < 4; ++i) {
         const std::wstring name = accessibleName(p.control(design::kText1 + i));
-        const std::wstring_view label =
-            wideView(design::kControls[std::size_t(design::kLabel1 + i)].caption);
+        const std::wstring label =
+            wideOf(design::kControls[std::size_t(design::kLabel1 + i)].caption);
         r.check(name == label,
                 "Text1(" + std::to_string(i) + ") is named " + narrow(label) +
                     " for screen readers",
@@ -437,7 +439,7 @@ void Session::panelAtFirstTick()
     if (!r.check(made, "the panel exists after the first ticks of the timer"))
         return;
     r.check(!IsWindowVisible(panel), "the panel starts hidden");
-    r.check(windowText(panel) == wideView(design::kForm2Caption), "panel caption",
+    r.check(windowText(panel) == wideOf(design::kForm2Caption), "panel caption",
             quoted(windowText(panel)));
     const LONG style = GetWindowLongW(panel, GWL_STYLE);
     const LONG ex = GetWindowLongW(panel, GWL_EXSTYLE);
@@ -445,6 +447,7 @@ void Session::panelAtFirstTick()
     r.check(!(style & (WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME)),
             "panel has no border or title bar");
     r.check(ex & WS_EX_TOOLWINDOW, "panel stays out of the taskbar (WS_EX_TOOLWINDOW)");
+    r.check(ex & WS_EX_NOACTIVATE, "panel never becomes the active window (WS_EX_NOACTIVATE)");
     r.check(GetWindow(panel, GW_OWNER) == nullptr, "panel is unowned");
     const std::string dock = dockProblem();
     r.check(dock.empty(), "hidden panel already docked at Form1's right edge, W/2 by H", dock);
@@ -452,7 +455,7 @@ void Session::panelAtFirstTick()
     const HWND label = GetDlgItem(panel, kForm2LabelId);
     if (!r.check(label != nullptr, "panel label (id 2000) exists"))
         return;
-    r.check(windowText(label) == wideView(design::instructions(utf16View(o.phone))),
+    r.check(windowText(label) == wideOf(design::instructions(utf16Of(o.phone))),
             "panel label holds the instructions with the contact phone", quoted(windowText(label)));
     const RECT at = placeInParent(label);
     r.check(atPlace(at, design::kForm2Label),
@@ -474,6 +477,9 @@ void Session::panelShownMovedHidden()
     r.check(dock.empty(), "shown panel docked at Form1's right edge", dock);
     const RECT panelBefore = outerRect(panel);
     shot("panel");
+    // Nothing typed or clicked since Command4's click: the keys typed now are
+    // the next ones.
+    keysStayWithForm1("Command4 showing the panel", design::kCommand4);
 
     const RECT before = outerRect(p.form1());
     const int dx = -37, dy = 23;
@@ -503,8 +509,139 @@ void Session::panelShownMovedHidden()
     postClick(p.control(design::kCommand4));
     r.check(waitUntil([&] { return !IsWindowVisible(panel); }, kStateTimeout),
             "Command4 again hides the panel");
-    p.sync();
+    keysStayWithForm1("Command4 hiding the panel", design::kCommand4);
     r.check(IsWindow(panel) && p.panel() == panel, "the hidden panel is kept, not destroyed");
+}
+
+// The window system may close the panel (anyone's WM_CLOSE): the next ticks
+// make a new one, hidden and docked, and Command4 shows that one.
+void Session::panelMadeAgainAfterClose()
+{
+    const HWND first = p.panel();
+    if (!first)
+        return;
+    PostMessageW(first, WM_CLOSE, 0, 0);
+    HWND again = nullptr;
+    const bool made = waitUntil(
+        [&] { return !IsWindow(first) && (again = p.panel()) != nullptr && again != first; },
+        kDockTimeout);
+    if (!r.check(made, "after the panel is closed, the next ticks make a new one"))
+        return;
+    r.check(!IsWindowVisible(again), "the new panel starts hidden");
+    r.check(waitUntil([&] { return dockProblem().empty(); }, kDockTimeout),
+            "the new panel is docked at Form1's right edge, W/2 by H", dockProblem());
+    postClick(p.control(design::kCommand4));
+    r.check(waitUntil([&] { return IsWindowVisible(again) != FALSE; }, kStateTimeout),
+            "Command4 shows the new panel");
+    keysStayWithForm1("Command4 showing the new panel", design::kCommand4);
+    postClick(p.control(design::kCommand4));
+    r.check(waitUntil([&] { return !IsWindowVisible(again); }, kStateTimeout),
+            "Command4 hides the new panel");
+    p.sync();
+}
+
+// Where Tab takes the focus from a control in the entry state.
+int nextInEntryTabOrder(int place)
+{
+    const auto &order = design::kEntryTabOrder;
+    if (place == design::kText1)
+        return order.front();
+    for (std::size_t i = 0; i + 1 < order.size(); ++i)
+        if (order[i] == place)
+            return order[i + 1];
+    return -1;
+}
+
+// After a click, Form1 must still be the window the keyboard types into: the
+// foreground window with its caption active, the focus on `focused`, and
+// keys typed next land there (Tab on from a button, then digits into the box).
+void Session::keysStayWithForm1(const std::string &after, int focused)
+{
+    p.sync();
+    const auto holds = [&] {
+        return GetForegroundWindow() == p.form1() && activeOf(p.threadId()) == p.form1();
+    };
+    // Activation that goes elsewhere may come a little late under Wine.
+    const bool lost = waitUntil([&] { return !holds(); }, 150ms);
+    const HWND fg = GetForegroundWindow();
+    if (!r.check(!lost, after + ": Form1 is still the foreground window",
+                 fg && fg == p.panel() ? "the panel is" : "foreground " + quoted(windowText(fg))))
+        return;
+    const HWND focus = focusOf(p.threadId());
+    r.check(focus == p.control(focused), after + ": the focus is on " + nameOf(focused),
+            focus ? nameOf(placeOf(focus)) : "nothing has it");
+    int box = focused;
+    if (design::kControls[std::size_t(focused)].kind != design::Kind::TextBox) {
+        box = nextInEntryTabOrder(focused);
+        pressKey(VK_TAB);
+        if (!r.check(
+                waitUntil([&] { return focusOf(p.threadId()) == p.control(box); }, kStateTimeout),
+                after + ": Tab typed next takes the focus on to " + nameOf(box),
+                nameOf(placeOf(focusOf(p.threadId())))))
+            return;
+    }
+    const HWND edit = p.control(box);
+    setWindowText(edit, L"");
+    for (WORD key : {WORD('1'), WORD('2')})
+        pressKey(key);
+    r.check(waitUntil([&] { return windowText(edit) == L"12"; }, kStateTimeout),
+            after + ": digits typed next land in " + nameOf(box), quoted(windowText(edit)));
+    setWindowText(edit, L"");
+}
+
+// The candidate's own clicks, with the mouse: on Command4 either way, and on
+// the shown panel, on its text and beside it. None of them may take the
+// keyboard from Form1.
+void Session::panelTakesNoKeys()
+{
+    const HWND panel = p.panel();
+    if (!panel || !foreground() || !focusOn(design::kText1 + 1))
+        return;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const HWND button = p.control(design::kCommand4);
+    clickAt(centreOf(outerRect(button)));
+    if (!r.check(waitUntil([&] { return IsWindowVisible(panel) != FALSE; }, kStateTimeout),
+                 "a mouse click on Command4 shows the panel"))
+        return;
+    keysStayWithForm1("a mouse click on Command4 that shows the panel", design::kCommand4);
+
+    const RECT before = outerRect(panel);
+    const RECT label = outerRect(GetDlgItem(panel, kForm2LabelId));
+    const std::pair<const char *, POINT> spots[] = {
+        {"text", centreOf(label)},
+        {"bare corner",
+         {before.left + (label.left - before.left) / 2, before.top + (label.top - before.top) / 2}},
+    };
+    for (const auto &[what, at] : spots) {
+        focusOn(design::kText1 + 1);
+        clickAt(at);
+        const std::string after = std::string("a mouse click on the panel's ") + what;
+        keysStayWithForm1(after, design::kText1 + 1);
+        const RECT now = outerRect(panel);
+        r.check(IsWindowVisible(panel) && EqualRect(&now, &before) && p.panel() == panel,
+                after + " does nothing to it", describe(now));
+    }
+
+    clickAt(centreOf(outerRect(button)));
+    r.check(waitUntil([&] { return !IsWindowVisible(panel); }, kStateTimeout),
+            "a mouse click on Command4 again hides the panel");
+    keysStayWithForm1("a mouse click on Command4 that hides the panel", design::kCommand4);
+    // The pointer back where it was: Command4 lights up under it.
+    SetCursorPos(cursor.x, cursor.y);
+    p.sync();
+}
+
+// The focus put on a control by the keyboard: a button by Tab from the box
+// before it, which a click would press.
+bool Session::focusByKeyboard(int place)
+{
+    if (design::kControls[std::size_t(place)].kind == design::Kind::TextBox)
+        return focusOn(place);
+    if (!focusOn(design::kText1 + 1))
+        return false;
+    pressKey(VK_TAB);
+    return waitUntil([&] { return focusOf(p.threadId()) == p.control(place); }, kStateTimeout);
 }
 
 void Session::enterAndEscapePressNothing()
@@ -512,19 +649,19 @@ void Session::enterAndEscapePressNothing()
     const Record &rec = roster.records.front();
     if (!r.check(setNumbers(rec.id, rec.ticket), "typed the first record's numbers"))
         return;
-    for (int box = 0; box < 2; ++box) {
-        const std::string where = "Text1(" + std::to_string(box) + ")";
+    for (int place : {design::kText1, design::kText1 + 1, design::kCommand3}) {
+        const std::string where = nameOf(place);
         for (WORD key : {WORD(VK_RETURN), WORD(VK_ESCAPE)}) {
             const char *keyName = key == VK_RETURN ? "Enter" : "Esc";
-            if (!foreground() || !focusOn(design::kText1 + box)) {
-                r.check(false, std::string(keyName) + " in " + where, "could not focus it");
+            if (!foreground() || !focusByKeyboard(place)) {
+                r.check(false, std::string(keyName) + " on " + where, "could not focus it");
                 continue;
             }
             pressKey(key);
             // Tab goes through the same queue: once it has moved the focus,
             // the key before it has been handled.
             pressKey(VK_TAB);
-            const int next = box == 0 ? design::kText1 + 1 : design::kCommand3;
+            const int next = nextInEntryTabOrder(place);
             const bool handled = waitUntil(
                 [&] { return focusOf(p.threadId()) == p.control(next) || p.messageBox(); },
                 kLookupTimeout);
@@ -532,7 +669,7 @@ void Session::enterAndEscapePressNothing()
             const HWND box2 = p.messageBox();
             const std::string state = stateProblem(false);
             r.check(handled && !box2 && state.empty() && IsWindowVisible(p.form1()),
-                    std::string(keyName) + " in " + where + " presses nothing",
+                    std::string(keyName) + " on " + where + " presses nothing",
                     box2             ? "a message box opened"
                     : !state.empty() ? state
                                      : "the Tab after it was lost");
@@ -545,6 +682,26 @@ void Session::enterAndEscapePressNothing()
     r.check(windowText(p.control(design::kText1)) == rec.id &&
                 windowText(p.control(design::kText1 + 1)) == rec.ticket,
             "Enter and Esc leave both numbers as typed");
+
+    // Space is the keyboard's click on a button.
+    if (!foreground() || !focusByKeyboard(design::kCommand3)) {
+        r.check(false, "Space on Command3", "could not focus it");
+        return;
+    }
+    pressKey(VK_SPACE);
+    HWND box = nullptr;
+    waitUntil([&] { return (box = p.messageBox()) || stateProblem(true).empty(); }, kLookupTimeout);
+    p.sync();
+    r.check(!box && stateProblem(true).empty() &&
+                windowText(p.control(design::kText1 + 2)) == rec.name,
+            "Space on Command3 looks the numbers up", box ? "a message box opened" : "");
+    if (box) {
+        postClick(GetDlgItem(box, IDOK));
+        waitUntil([&] { return !IsWindow(box); }, kStateTimeout);
+        p.sync();
+    } else {
+        backToEntry("Space on Command3");
+    }
     setNumbers(L"", L"");
 }
 
@@ -591,15 +748,14 @@ void Session::found(const char *what, const Record &rec)
     if (!r.check(answered && p.running(), name + " is found",
                  p.running() ? "no result after 60 s: " + stateProblem(true) : "the program ended"))
         return;
-    const std::wstring wantScore = rec.score == wideView(design::kAbsentMarker)
-                                       ? std::wstring(wideView(design::kAbsentShownAs))
-                                       : rec.score;
+    const std::wstring wantScore =
+        rec.score == wideOf(design::kAbsentMarker) ? wideOf(design::kAbsentShownAs) : rec.score;
     const std::wstring shownName = windowText(p.control(design::kText1 + 2));
     const std::wstring shownScore = windowText(p.control(design::kText1 + 3));
     r.check(shownName == rec.name, name + ": Text1(2) shows the name", quoted(shownName));
     r.check(shownScore == wantScore,
             name + ": Text1(3) shows the score " + quoted(wantScore) +
-                (rec.score == wideView(design::kAbsentMarker) ? " for 缺考" : ""),
+                (rec.score == wideOf(design::kAbsentMarker) ? " for 缺考" : ""),
             quoted(shownScore));
     const std::string state = stateProblem(true);
     r.check(state.empty(), name + ": result state shown (Command1, Command2; Command3 hidden)",
@@ -643,14 +799,14 @@ bool Session::inspectBox(HWND box, const char *what)
             SendMessageTimeoutW(c, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &icon);
             if (icon)
                 icons.push_back(c);
-        } else if (sameClass(cls, L"Static") && windowText(c) == wideView(design::kNotFoundPrompt))
+        } else if (sameClass(cls, L"Static") && windowText(c) == wideOf(design::kNotFoundPrompt))
             prompts.push_back(c);
     }
-    r.check(prompts.size() == 1, name + " says " + quoted(wideView(design::kNotFoundPrompt)));
+    r.check(prompts.size() == 1, name + " says " + quoted(wideOf(design::kNotFoundPrompt)));
     std::string labels;
     for (HWND b : buttons)
         labels += quoted(windowText(b)) + " ";
-    r.check(buttons.size() == 1 && windowText(buttons.front()) == wideView(design::kOk) &&
+    r.check(buttons.size() == 1 && windowText(buttons.front()) == wideOf(design::kOk) &&
                 GetDlgCtrlID(buttons.front()) == IDOK,
             name + " has one button, 确定 (OK)", labels);
     r.check(icons.empty(), name + " shows no icon");
@@ -729,24 +885,20 @@ void Session::mainRun()
     paintedAsDesigned();
     shot("entry");
     panelShownMovedHidden();
+    panelTakesNoKeys();
+    panelMadeAgainAfterClose();
     enterAndEscapePressNothing();
     tabOrder("entry state", design::kEntryTabOrder.data(), design::kEntryTabOrder.size());
 
+    // The lookup itself is the core's to test, query by query: here one hit,
+    // one miss with its message box, an ID ending in X and the absent marker.
     const Record &first = roster.records.front();
     const Record &last = roster.records.back();
     found("first record", first);
     shot("result");
     tabOrder("result state", design::kResultTabOrder.data(), design::kResultTabOrder.size());
     backToEntry("the first record");
-    found("last record", last);
-    backToEntry("the last record");
-    const std::optional<Record> withX = roster.firstWithX();
-    if (withX) {
-        found("an ID ending in X", *withX);
-        backToEntry("an ID ending in X");
-    } else {
-        r.skip("an ID ending in X", "the roster has none");
-    }
+    miss("ID of one record, ticket of another", first.id, last.ticket);
     const std::optional<Record> absent = roster.firstAbsent();
     if (absent) {
         found("a record marked 缺考", *absent);
@@ -754,17 +906,13 @@ void Session::mainRun()
     } else {
         r.skip("a record marked 缺考 shows 0", "the roster has none");
     }
-
-    miss("ID of one record, ticket of another", first.id, last.ticket);
-    miss("numbers swapped", first.ticket, first.id);
-    if (withX) {
-        std::wstring lower = withX->id;
-        lower.back() = L'x';
-        miss("lower-case x", lower, withX->ticket);
+    // The last lookup leaves the result state, where Command2 is.
+    if (const std::optional<Record> withX = roster.firstWithX()) {
+        found("an ID ending in X", *withX);
+    } else {
+        r.skip("an ID ending in X", "the roster has none");
+        found("first record again", first);
     }
-    miss("both boxes empty", L"", L"");
-
-    found("first record again", first);
     exitButton();
 }
 
@@ -786,7 +934,7 @@ void Session::closeRun(const char *how)
         PostMessageW(p.form1(), WM_SYSCOMMAND, SC_CLOSE, 0);
     } else {
         r.check(foreground(), name + ": Form1 active");
-        pressKey(VK_F4, true);
+        pressKey(VK_F4, VK_MENU);
     }
     DWORD code = 1;
     const bool ended = p.waitForExit(kExitTimeout, &code);

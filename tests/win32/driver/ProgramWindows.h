@@ -6,6 +6,7 @@
 
 #include "tests/support/Design.h"
 
+#include <string>
 #include <string_view>
 
 namespace driver {
@@ -17,15 +18,16 @@ inline constexpr std::wstring_view kForm2Class = L"ScoreQueryForm2";
 inline constexpr int kFirstControlId = 1000;
 inline constexpr int kForm2LabelId = 2000;
 
-// The design's texts as Windows takes them, and back: wchar_t is UTF-16 there.
+// The design's texts as Windows takes them, and back: wchar_t is UTF-16
+// there. Copies, since the two character types may not alias.
 static_assert(sizeof(wchar_t) == sizeof(char16_t));
-inline std::wstring_view wideView(std::u16string_view text)
+inline std::wstring wideOf(std::u16string_view text)
 {
-    return {reinterpret_cast<const wchar_t *>(text.data()), text.size()};
+    return std::wstring(text.begin(), text.end());
 }
-inline std::u16string_view utf16View(std::wstring_view text)
+inline std::u16string utf16Of(std::wstring_view text)
 {
-    return {reinterpret_cast<const char16_t *>(text.data()), text.size()};
+    return std::u16string(text.begin(), text.end());
 }
 
 } // namespace driver

@@ -11,23 +11,6 @@ namespace driver {
 
 namespace {
 
-std::string readFile(const std::wstring &path, bool *ok)
-{
-    *ok = false;
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE)
-        return {};
-    std::string bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(f, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-        bytes.append(buffer, got);
-    CloseHandle(f);
-    *ok = true;
-    return bytes;
-}
-
 std::wstring trimmed(std::wstring s)
 {
     const auto blank = [](wchar_t c) {
@@ -75,12 +58,12 @@ std::vector<std::wstring> fields(const std::wstring &line)
 RosterCsv RosterCsv::read(const std::wstring &path)
 {
     RosterCsv roster;
-    bool ok = false;
-    std::string bytes = readFile(path, &ok);
-    if (!ok) {
+    std::optional<std::string> file = readFile(path);
+    if (!file) {
         roster.error = "cannot open " + utf8(path);
         return roster;
     }
+    std::string &bytes = *file;
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
         bytes.erase(0, 3);
     const std::wstring text = wide(bytes);
@@ -140,7 +123,7 @@ std::optional<Record> RosterCsv::firstWithX() const
 std::optional<Record> RosterCsv::firstAbsent() const
 {
     for (const Record &r : records)
-        if (r.score == wideView(design::kAbsentMarker))
+        if (r.score == wideOf(design::kAbsentMarker))
             return r;
     return std::nullopt;
 }

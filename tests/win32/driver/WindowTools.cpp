@@ -1,5 +1,8 @@
 #include "WindowTools.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace driver {
@@ -74,6 +77,14 @@ std::wstring windowsPath(std::string_view path)
         if (c == L'/')
             c = L'\\';
     return L"Z:" + p;
+}
+
+std::optional<std::string> readFile(const std::wstring &path)
+{
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::wstring className(HWND window)
@@ -175,7 +186,7 @@ bool postClick(HWND button)
     return PostMessageW(button, BM_CLICK, 0, 0) != 0;
 }
 
-bool pressKey(WORD virtualKey, bool withAlt)
+bool pressKey(WORD virtualKey, WORD modifier)
 {
     std::vector<INPUT> in;
     auto key = [&](WORD vk, bool up) {
@@ -186,13 +197,38 @@ bool pressKey(WORD virtualKey, bool withAlt)
         i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
         in.push_back(i);
     };
-    if (withAlt)
-        key(VK_MENU, false);
+    if (modifier)
+        key(modifier, false);
     key(virtualKey, false);
     key(virtualKey, true);
-    if (withAlt)
-        key(VK_MENU, true);
+    if (modifier)
+        key(modifier, true);
     return SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
+}
+
+bool clickAt(POINT screen)
+{
+    if (!SetCursorPos(screen.x, screen.y))
+        return false;
+    // Each event carries the point, so that a late motion of the pointer
+    // between them (a warp Wine's X driver reports afterwards) cannot move
+    // the button's release off the button.
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    INPUT in[3]{};
+    for (DWORD i = 0; i < 3; ++i) {
+        in[i].type = INPUT_MOUSE;
+        in[i].mi.dx = LONG((screen.x * 65536LL + w - 1) / w);
+        in[i].mi.dy = LONG((screen.y * 65536LL + h - 1) / h);
+        in[i].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    }
+    in[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+    in[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+    return SendInput(3, in, sizeof(INPUT)) == 3;
+}
+
+POINT centreOf(const RECT &r)
+{
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
 std::string describe(const RECT &r)

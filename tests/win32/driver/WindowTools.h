@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@ std::string utf8(std::wstring_view text);
 std::wstring wide(std::string_view utf8Text);
 // A Unix path as Wine sees it on drive Z:; other paths unchanged.
 std::wstring windowsPath(std::string_view path);
+
+// A file's bytes; nothing if it cannot be opened.
+std::optional<std::string> readFile(const std::wstring &path);
 
 std::wstring className(HWND window);
 std::wstring windowText(HWND window);
@@ -43,8 +47,13 @@ bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds time
 // A click as a program's own message loop takes it; posted, since a sent
 // one would not come back while the click's modal message box is open.
 bool postClick(HWND button);
-// Key down and up through the system's input, to the foreground window.
-bool pressKey(WORD virtualKey, bool withAlt = false);
+// Key down and up through the system's input, to the foreground window,
+// with a modifier key (VK_MENU, VK_SHIFT) held if one is given.
+bool pressKey(WORD virtualKey, WORD modifier = 0);
+// A left click through the system's input at a point of the screen, as the
+// mouse makes it: the window under it gets it, and activation with it.
+bool clickAt(POINT screen);
+POINT centreOf(const RECT &r);
 
 std::string describe(const RECT &r);
 
