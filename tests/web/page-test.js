@@ -252,7 +252,7 @@ async function main() {
   try {
     for (const [origin, url] of origins) {
       const page = await browser.newPage();
-      await page.emulatePhone(2);
+      await page.setViewport({ width: 412, height: 915, scale: 2, mobile: true });
       await page.goto(url);
       const shot = (name) => (origin === 'file' ? path.join(shots, name) : null);
       await checkStructure(page, origin);
@@ -280,7 +280,7 @@ async function main() {
 
     // The fixture page: "缺考" as "0"; a desktop's window, mouse and Enter key.
     const page = await browser.newPage();
-    await page.session.send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 800, deviceScaleFactor: 1, mobile: false });
+    await page.setViewport({ width: 1280, height: 800 });
     const fixtureUrl = pathToFileURL(path.resolve(opts['fixture-page'])).href;
     await page.goto(fixtureUrl);
     page.tap = page.click;
@@ -301,10 +301,10 @@ async function main() {
   // reservation is refused and the page says so in the windows' words.
   const limit = 1024;
   check(`the page reserves more than ${limit} pages of 64 KiB (${pagePages})`, pagePages > limit, pagePages);
-  browser = await Browser.launch([`--js-flags=--wasm-max-mem-pages=${limit}`]);
+  browser = await Browser.launch({ wasmMaxPages: limit });
   try {
     const page = await browser.newPage();
-    await page.emulatePhone(2);
+    await page.setViewport({ width: 412, height: 915, scale: 2, mobile: true });
     await page.goto(origins[0][1]);
     for (const attempt of ['first', 'second']) {
       const s = await lookup(page, first.id, first.ticket);
@@ -316,7 +316,7 @@ async function main() {
       const after = await page.eval(STATE);
       check(`memory refused, ${attempt} try: what was typed stays for the retry`,
         !after.dialog && after.id === first.id && after.ticket === first.ticket && after.focus === 'sq-confirm', after);
-      await page.eval(`${$('sq-id')}.value = ''; ${$('sq-ticket')}.value = ''`);
+      await page.eval(`${$('sq-id')}.value = ${$('sq-ticket')}.value = ''`);
     }
     // The same browser runs a page that needs less.
     await page.goto(pathToFileURL(path.resolve(opts['fixture-page'])).href);
