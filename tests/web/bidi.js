@@ -122,10 +122,10 @@ class Browser {
     if (this.socket.closed)
       return Promise.reject(new Error('firefox has gone\n' + this.stderr()));
     const id = this.nextId++;
-    return new Promise((resolve, reject) => {
+    return within(new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject, method });
       this.socket.send(JSON.stringify({ id, method, params }));
-    });
+    }), 60000, method);
   }
 
   on(listener) {

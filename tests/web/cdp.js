@@ -7,7 +7,7 @@ const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { PageBase, KEYS, track, stopChild } = require('./browsers.js');
+const { PageBase, KEYS, track, stopChild, within } = require('./browsers.js');
 
 function findChromium() {
   if (process.env.CHROMIUM)
@@ -112,10 +112,10 @@ class Browser {
     const message = { id, method, params };
     if (sessionId)
       message.sessionId = sessionId;
-    return new Promise((resolve, reject) => {
+    return within(new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject, method });
       this.child.stdio[3].write(JSON.stringify(message) + '\0');
-    });
+    }), 60000, method);
   }
 
   // listener(method, params, sessionId) for every event; returns a remover.

@@ -77,9 +77,17 @@ function freePort() {
   });
 }
 
-// One WebDriver command: resolves with its value, rejects with its error.
+// One WebDriver command: resolves with its value, rejects with its error
+// or after a minute without an answer. SQ_WEBDRIVER_TRACE=1 prints each
+// command as it goes.
 function command(port, method, route, body) {
+  return within(send(port, method, route, body), 60000, `${method} ${route}`);
+}
+
+function send(port, method, route, body) {
   const data = body === undefined ? null : Buffer.from(JSON.stringify(body));
+  if (process.env.SQ_WEBDRIVER_TRACE)
+    process.stderr.write(`webdriver: ${method} ${route} ${data ? data.toString('utf8').slice(0, 200) : ''}\n`);
   return new Promise((resolve, reject) => {
     const req = http.request({
       host: '127.0.0.1', port, method, path: route,
@@ -166,16 +174,12 @@ class Browser {
     return command(this.port, method, `/session/${this.id}${route}`, body);
   }
 
-  // The session's first window, then a new one for each further page.
+  // Every page in the session's one window, one after the other: a tab
+  // opened beside it would get no input until brought to the front.
   async newPage() {
     if (this.open)
       throw new Error('webkit: one page at a time');
-    let handle = await this.send('GET', '/window');
-    if (this.used) {
-      ({ handle } = await this.send('POST', '/window/new', { type: 'tab' }));
-      await this.send('POST', '/window', { handle });
-    }
-    this.used = true;
+    const handle = await this.send('GET', '/window');
     this.open = new Page(this, handle);
     return this.open;
   }
@@ -247,6 +251,7 @@ class Page extends PageBase {
   }
 
   async close() {
+    await this.goto('about:blank');
     this.browser.open = null;
   }
 }
