@@ -6,9 +6,8 @@
 
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const { PageBase, track, stopChild, within } = require('./browsers.js');
+const { PageBase, track, stopChild, within, freshFolder, removeFolder } = require('./browsers.js');
 const { WebSocketClient } = require('./websocket.js');
 
 function findFirefox() {
@@ -51,7 +50,7 @@ class Browser {
   static async launch(options = {}) {
     if (options.wasmMaxPages)
       return null;
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sq-firefox-'));
+    const profile = freshFolder('sq-firefox-');
     const prefs = { ...PREFS };
     if (options.noWasm)
       prefs['javascript.options.wasm'] = false;
@@ -80,7 +79,7 @@ class Browser {
       return browser;
     } catch (e) {
       await stopChild(child);
-      fs.rmSync(profile, { recursive: true, force: true });
+      removeFolder(profile);
       throw e;
     }
   }
@@ -146,7 +145,7 @@ class Browser {
     const exited = this.child.exitCode !== null || this.child.signalCode !== null ? Promise.resolve()
       : new Promise((resolve) => this.child.once('exit', resolve));
     await within(exited, 10000, 'firefox exiting').catch(() => stopChild(this.child));
-    fs.rmSync(this.profile, { recursive: true, force: true });
+    removeFolder(this.profile);
   }
 }
 

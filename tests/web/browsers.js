@@ -11,20 +11,35 @@
 'use strict';
 
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 
 const ENGINES = ['chromium', 'firefox', 'webkit'];
 
-// Processes to end if node exits before their owner closes them.
+// Processes to end, and profiles to remove, if node exits before their
+// owner closes them.
 const running = new Set();
+const folders = new Set();
 function track(child) {
   running.add(child);
   child.once('exit', () => running.delete(child));
   return child;
 }
+// A fresh folder for one browser's profile; removeFolder() when done.
+function freshFolder(prefix) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  folders.add(dir);
+  return dir;
+}
+function removeFolder(dir) {
+  fs.rmSync(dir, { recursive: true, force: true, maxRetries: 5 });
+  folders.delete(dir);
+}
 process.once('exit', () => {
   for (const child of running)
     try { child.kill('SIGKILL'); } catch (e) { /* gone already */ }
+  for (const dir of folders)
+    try { fs.rmSync(dir, { recursive: true, force: true }); } catch (e) { /* best effort */ }
 });
 for (const signal of ['SIGINT', 'SIGTERM'])
   process.once(signal, () => process.exit(128 + (signal === 'SIGINT' ? 2 : 15)));
@@ -167,4 +182,4 @@ async function launch(engine, options = {}) {
   }
 }
 
-module.exports = { ENGINES, launch, PageBase, KEYS, track, stopChild, sleep, within };
+module.exports = { ENGINES, launch, PageBase, KEYS, track, freshFolder, removeFolder, stopChild, sleep, within };

@@ -4,10 +4,7 @@
 'use strict';
 
 const { spawn, execFileSync } = require('child_process');
-const fs = require('fs');
-const os = require('os');
-const path = require('path');
-const { PageBase, KEYS, track, stopChild, within } = require('./browsers.js');
+const { PageBase, KEYS, track, stopChild, within, freshFolder, removeFolder } = require('./browsers.js');
 
 function findChromium() {
   if (process.env.CHROMIUM)
@@ -35,7 +32,7 @@ class Session {
 class Browser {
   // options as browsers.js's launch() takes them.
   static async launch(options = {}) {
-    const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'sq-chromium-'));
+    const userDataDir = freshFolder('sq-chromium-');
     const jsFlags = [];
     if (options.noWasm)
       jsFlags.push('--jitless'); // as in-app browsers run: no WebAssembly
@@ -154,7 +151,7 @@ class Browser {
       await exited;
       clearTimeout(timer);
     }
-    fs.rmSync(this.userDataDir, { recursive: true, force: true });
+    removeFolder(this.userDataDir);
   }
 }
 

@@ -8,9 +8,8 @@ const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const http = require('http');
 const net = require('net');
-const os = require('os');
 const path = require('path');
-const { PageBase, track, stopChild, sleep, within } = require('./browsers.js');
+const { PageBase, track, stopChild, sleep, within, freshFolder, removeFolder } = require('./browsers.js');
 
 function onPath(name) {
   try {
@@ -65,6 +64,37 @@ async function startXvfb() {
   }), 15000, 'Xvfb starting').catch(async (e) => { await stopChild(xvfb); throw e; });
   return { xvfb, display };
 }
+
+// The processes under PID (MiniBrowser and its web and network processes
+// under the driver), from /proc.
+function descendants(pid) {
+  const children = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry))
+      continue;
+    try {
+      // pid (comm) state ppid ...: comm may hold spaces and parentheses.
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(ppid))
+        children.set(ppid, []);
+      children.get(ppid).push(Number(entry));
+    } catch (e) {
+      // gone meanwhile
+    }
+  }
+  const found = [];
+  const walk = (p) => {
+    for (const c of children.get(p) || []) {
+      found.push(c);
+      walk(c);
+    }
+  };
+  walk(pid);
+  return found;
+}
+
+const alive = (pid) => fs.existsSync(`/proc/${pid}`);
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -123,7 +153,7 @@ class Browser {
   static async launch(options = {}) {
     if (options.noWasm || options.wasmMaxPages)
       return null;
-    const home = fs.mkdtempSync(path.join(os.tmpdir(), 'sq-webkit-'));
+    const home = freshFolder('sq-webkit-');
     let xvfb = null;
     let driver = null;
     try {
@@ -160,7 +190,7 @@ class Browser {
     } catch (e) {
       await stopChild(driver);
       await stopChild(xvfb);
-      fs.rmSync(home, { recursive: true, force: true });
+      removeFolder(home);
       throw e;
     }
   }
@@ -184,11 +214,19 @@ class Browser {
     return this.open;
   }
 
+  // Ends the session, the browser's processes, the driver and the X server,
+  // then removes the folder they wrote in once none of them can write more.
   async close() {
+    const browserProcesses = descendants(this.driver.pid);
     await within(command(this.port, 'DELETE', `/session/${this.id}`), 10000, 'ending the WebDriver session').catch(() => {});
+    const until = Date.now() + 5000;
+    while (browserProcesses.some(alive) && Date.now() < until)
+      await sleep(50);
+    for (const pid of browserProcesses.filter(alive))
+      try { process.kill(pid, 'SIGKILL'); } catch (e) { /* gone already */ }
     await stopChild(this.driver);
     await stopChild(this.xvfb);
-    fs.rmSync(this.home, { recursive: true, force: true });
+    removeFolder(this.home);
   }
 }
 
