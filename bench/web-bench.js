@@ -1,25 +1,32 @@
-// The web page against the native program, in one run: one lookup of the
-// roster's last record (the scan walks every record before it) from the
-// confirm tap to the shown result in headless Chromium, against the same
-// lookup by the native core (lookup-native); and the page's size. Goals:
-// at most twice the native time, at most 600 KiB. Prints, asserts nothing.
-//   node bench/web-bench.js PAGE.html LINUX_BUILD_DIR
+// The web page against the native program, in one run: lookups of the
+// roster's last record from the confirm tap to the shown result in each
+// engine a phone may use (headless Chromium, headless Firefox, WebKitGTK),
+// the first after opening the page apart from the later ones, against the
+// same lookup by the native core (lookup-native); the page's engine under
+// node; and the page's size. Goals: at most twice the native time, at most
+// 600 KiB. Prints, asserts nothing.
+//   node bench/web-bench.js PAGE.html LINUX_BUILD_DIR [ENGINE...]
 'use strict';
 
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { pathToFileURL } = require('url');
-const { Browser } = require('../tests/web/cdp.js');
+const { ENGINES, launch, sleep } = require('../tests/web/browsers.js');
 const { records } = require('../tests/web/roster.js');
 const { startEngine } = require('../app/web/worker-in-node.js');
 
-const [pageFile, buildDir] = process.argv.slice(2);
+const [pageFile, buildDir, ...chosen] = process.argv.slice(2);
 if (!buildDir) {
-  console.error('usage: web-bench.js PAGE.html LINUX_BUILD_DIR');
+  console.error('usage: web-bench.js PAGE.html LINUX_BUILD_DIR [ENGINE...]');
   process.exit(2);
 }
-const RUNS = 7;
+const RUNS = 7; // native and node
+const OPENINGS = 5; // fresh page loads per engine
+const LATER = 3; // lookups after the first, per opening
+// What a candidate takes at least to type both numbers: the first tap comes
+// no sooner after the page has loaded.
+const TYPING_MS = 1500;
 
 function cached(name) {
   const m = new RegExp(`^${name}:[A-Z]+=(.*)$`, 'm').exec(fs.readFileSync(path.join(buildDir, 'CMakeCache.txt'), 'utf8'));
@@ -28,34 +35,44 @@ function cached(name) {
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
-async function pageLookups(last) {
-  const browser = await Browser.launch();
+// From the submit event to the moment the result state is shown.
+const STOPWATCH = `(() => {
+  window.sqBench = [];
+  let start = 0;
+  document.getElementById('sq-form').addEventListener('submit', () => { start = performance.now(); }, true);
+  new MutationObserver(() => {
+    if (!document.getElementById('sq-again').hidden && start) { sqBench.push(performance.now() - start); start = 0; }
+  }).observe(document.getElementById('sq-again'), { attributes: true });
+  return true;
+})()`;
+
+async function pageLookups(engine, url, last) {
+  const browser = await launch(engine);
+  const first = [];
+  const later = [];
   try {
     const page = await browser.newPage();
-    await page.emulatePhone(1);
-    await page.goto(pathToFileURL(path.resolve(pageFile)).href);
-    // From the submit event to the moment the result state is shown.
-    await page.eval(`(() => {
-      window.sqBench = [];
-      let start = 0;
-      document.getElementById('sq-form').addEventListener('submit', () => { start = performance.now(); }, true);
-      new MutationObserver(() => {
-        if (!document.getElementById('sq-again').hidden && start) { sqBench.push(performance.now() - start); start = 0; }
-      }).observe(document.getElementById('sq-again'), { attributes: true });
-    })()`);
-    const times = [];
-    for (let i = 0; i <= RUNS; ++i) {
-      await page.type('#sq-id', last.id);
-      await page.type('#sq-ticket', last.ticket);
-      await page.tap('#sq-confirm');
-      await page.waitUntil(`sqBench.length === ${i + 1}`);
-      const name = await page.eval(`document.getElementById('sq-name').value`);
-      if (name !== last.name)
-        throw new Error(`the page answered ${name}, not ${last.name}`);
-      await page.tap('#sq-again');
+    await page.setViewport({ width: 412, height: 915, scale: 1, mobile: true });
+    for (let opening = 0; opening < OPENINGS; ++opening) {
+      await page.goto('about:blank');
+      await page.goto(url); // a fresh document each time
+      await page.eval(STOPWATCH);
+      await sleep(TYPING_MS);
+      for (let i = 0; i <= LATER; ++i) {
+        await page.type('#sq-id', last.id);
+        await page.type('#sq-ticket', last.ticket);
+        await page.tap('#sq-confirm');
+        await page.waitUntil(`sqBench.length === ${i + 1}`);
+        const name = await page.eval(`document.getElementById('sq-name').value`);
+        if (name !== last.name)
+          throw new Error(`${engine}: the page answered ${name}, not ${last.name}`);
+        await page.tap('#sq-again');
+      }
+      const times = await page.eval('sqBench');
+      first.push(times[0]);
+      later.push(...times.slice(1));
     }
-    const all = await page.eval('sqBench');
-    return all.slice(1); // the first compiles the engine's hot code
+    return { version: browser.version, first, later };
   } finally {
     await browser.close();
   }
@@ -81,15 +98,33 @@ async function engineLookups(last) {
   return times.slice(1);
 }
 
+function nativeMs(last) {
+  const out = execFileSync(path.join(buildDir, 'bin', 'lookup-native'), ['time', last.id, last.ticket, String(RUNS)],
+    { encoding: 'utf8' });
+  return Number(/median_ms=([0-9.]+)/.exec(out)[1]);
+}
+
 async function main() {
+  const engines = chosen.length ? chosen : ENGINES;
   const roster = records(cached('SCORE_QUERY_ROSTER'));
   const last = roster[roster.length - 1];
-  const native = execFileSync(path.join(buildDir, 'bin', 'lookup-native'), ['time', last.id, last.ticket, String(RUNS)],
-    { encoding: 'utf8' });
-  const nativeMs = Number(/median_ms=([0-9.]+)/.exec(native)[1]);
+  const url = pathToFileURL(path.resolve(pageFile)).href;
+  const ratio = (ms, native) => `${(ms / native).toFixed(2)}x`;
+
+  console.log(`roster: ${roster.length} records, strength ${cached('SCORE_QUERY_KDF_OPSLIMIT')} x ${cached('SCORE_QUERY_KDF_MEMLIMIT_MIB')} MiB; lookup of the last record`);
   const engineMs = median(await engineLookups(last));
-  const pageMs = await pageLookups(last);
-  const webMs = median(pageMs);
+  console.log(`  the page's engine under node, no browser: ${engineMs.toFixed(1)} ms (median of ${RUNS}; ${ratio(engineMs, nativeMs(last))} native)`);
+  console.log(`  page, tap to result, ${OPENINGS} openings of the page, ${TYPING_MS} ms after each load, then ${LATER} more lookups:`);
+  for (const engine of engines) {
+    // The native lookup beside each engine's, so that both meet the same load.
+    const before = nativeMs(last);
+    const r = await pageLookups(engine, url, last);
+    const native = (before + nativeMs(last)) / 2;
+    const first = median(r.first);
+    const later = median(r.later);
+    console.log(`  ${engine} (${r.version}): first ${first.toFixed(1)} ms (${ratio(first, native)}), later ${later.toFixed(1)} ms (${ratio(later, native)}) against ${native.toFixed(1)} ms native (goal: at most 2x)`);
+    console.log(`    first: ${r.first.map((t) => t.toFixed(0)).join(' ')}; later: ${r.later.map((t) => t.toFixed(0)).join(' ')}`);
+  }
 
   const html = fs.readFileSync(pageFile, 'utf8');
   const size = Buffer.byteLength(html);
@@ -100,12 +135,6 @@ async function main() {
   const wasm = part('sq-wasm');
   const worker = part('sq-worker');
   const kib = (n) => (n / 1024).toFixed(1);
-
-  console.log(`roster: ${roster.length} records, strength ${cached('SCORE_QUERY_KDF_OPSLIMIT')} x ${cached('SCORE_QUERY_KDF_MEMLIMIT_MIB')} MiB; lookup of the last record, median of ${RUNS}`);
-  console.log(`  native core (lookup-native):               ${nativeMs.toFixed(1)} ms`);
-  console.log(`  the page's engine under node, no browser:  ${engineMs.toFixed(1)} ms (${(engineMs / nativeMs).toFixed(2)}x native)`);
-  console.log(`  page, tap to result (headless Chromium):   ${webMs.toFixed(1)} ms (runs: ${pageMs.map((t) => t.toFixed(0)).join(' ')})`);
-  console.log(`  page / native: ${(webMs / nativeMs).toFixed(2)}x (goal: at most 2x)`);
   console.log(`page size: ${size} bytes, ${kib(size)} KiB (goal: at most 600 KiB, ${(size / (600 * 1024)).toFixed(2)} of it)`);
   console.log(`  engine and tables (WebAssembly in base64): ${kib(wasm)} KiB; engine and worker script: ${kib(worker)} KiB; markup, style, page script: ${kib(size - wasm - worker)} KiB`);
 }

@@ -1,7 +1,8 @@
 # The web page's tree (cmake/toolchains/Emscripten.cmake): the runtime core
 # and the form's texts compiled to WebAssembly over the tables that the Linux
 # tree SCORE_QUERY_HOST_BUILD sealed and proved, the page around them, and
-# the tests that run on what the tree built (under node and in Chromium).
+# the tests that run on what the tree built (under node, and in Chromium,
+# Firefox and WebKit).
 include(${CMAKE_CURRENT_LIST_DIR}/WebHost.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/WebPage.cmake)
 

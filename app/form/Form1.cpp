@@ -40,9 +40,7 @@ void Form1::Load()
 
 void Form1::hideResultRows()
 {
-    // The name and score rows and their two buttons, in this order.
-    for (Control c : {Control::Text1_2, Control::Text1_3, Control::Label3, Control::Label4,
-                      Control::Command1, Control::Command2})
+    for (Control c : kResultControls)
         m_view.setShown(c, false);
 }
 
@@ -100,8 +98,10 @@ void Form1::showFound(const roster::LookupAnswer &answer)
     m_view.setText(2, answer.name);
     m_view.setShown(Control::Text1_2, true);
     m_view.setText(3, answer.score);
-    if (m_view.text(3) == texts::kAbsentMarker)
-        m_view.setText(3, texts::kAbsentShownAs);
+    // Read back from the box: what it shows is what is replaced.
+    const std::u16string stored = m_view.text(3);
+    if (const std::u16string_view shown = texts::shownScore(stored); shown != stored)
+        m_view.setText(3, shown);
     m_view.setShown(Control::Text1_3, true);
     m_view.setShown(Control::Label3, true);
     m_view.setShown(Control::Label4, true);

@@ -1,6 +1,7 @@
 // The designed form: every control of Form1 in tab order with its kind,
-// caption, place and size in twips, font and colour; Form1's client area and
-// timer; Form2's designed size and its label. Both front-ends build their
+// caption, place and size in twips, font and colour; the controls that only
+// the result state shows; Form1's client area and timer; Form2's designed
+// size and its label. Both front-ends build their
 // windows from these tables and nothing else: this is the one place where the
 // design's geometry stands. Twips are 1/1440 inch, 15 to a pixel at 96 dpi.
 #pragma once
@@ -161,6 +162,21 @@ inline constexpr std::array<ControlDesign, kControlCount> kForm1Controls = {{
      {8760, 1560, 375, 1575},
      detail::kCommand4Font},
 }};
+
+// What the result state adds to the entry state: the name and score rows
+// and the two buttons that replace Command3.
+inline constexpr std::array<Control, 6> kResultControls = {
+    Control::Text1_2, Control::Text1_3,  Control::Label3,
+    Control::Label4,  Control::Command1, Control::Command2,
+};
+
+constexpr bool isResultControl(Control c)
+{
+    for (Control r : kResultControls)
+        if (r == c)
+            return true;
+    return false;
+}
 
 constexpr const ControlDesign &design(Control c)
 {

@@ -1,5 +1,6 @@
 // Every text the windows show, exactly as designed: captions, the heading,
-// the not-found prompt, the absent marker, the message for a lookup that
+// the not-found prompt, the absent marker and the score shown for it, the
+// message for a lookup that
 // could not get its memory, the instructions with the office's phone number,
 // and the names screen readers announce. Spaces inside captions are ASCII
 // and align them; colons are full-width.
@@ -40,6 +41,12 @@ inline constexpr std::u16string_view kCommand4 = u"软件使用说明";
 inline constexpr std::u16string_view kNotFoundPrompt = u"身份证号或准考证号错误，请重新输入！";
 inline constexpr std::u16string_view kAbsentMarker = u"缺考";
 inline constexpr std::u16string_view kAbsentShownAs = u"0";
+// A found score as the form shows it: the absent marker as "0", any other
+// exactly as stored.
+constexpr std::u16string_view shownScore(std::u16string_view stored)
+{
+    return stored == kAbsentMarker ? kAbsentShownAs : stored;
+}
 // Not the candidate's fault; shown in place of the not-found box.
 inline constexpr std::u16string_view kOutOfMemory =
     u"查询未能完成：计算机可用内存不足，请关闭其他程序后重试。";

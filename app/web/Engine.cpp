@@ -100,10 +100,7 @@ EMSCRIPTEN_KEEPALIVE int sq_lookup()
     roster::wipe(e.shownScore);
     if (answer.status == roster::LookupStatus::Found) {
         e.name = answer.name;
-        // As Form1 shows it: the absent marker as "0".
-        e.shownScore = answer.score == form::texts::kAbsentMarker
-                           ? std::u16string(form::texts::kAbsentShownAs)
-                           : answer.score;
+        e.shownScore = form::texts::shownScore(answer.score);
     }
     roster::wipe(answer.name);
     roster::wipe(answer.score);

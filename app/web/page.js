@@ -1,7 +1,10 @@
 // The page's own script: the form's states as the windows have them (entry,
 // result, the message box), with the lookup in a Web Worker so that the key
 // derivation never freezes the page. The worker is started from the script
-// text inlined below the form, so it needs no file and no network.
+// text inlined below the form, so it needs no file and no network. What the
+// page needs of the browser is checked as it opens and said at once; the
+// page returns to its entry state whenever it is left, so that the next
+// person at a shared computer finds nothing of the last one's.
 (function () {
   'use strict';
 
@@ -16,7 +19,9 @@
   var idleCaption = confirmButton.querySelector('.sq-idle');
   var busyCaption = confirmButton.querySelector('.sq-busy');
   var againButton = byId('sq-again');
-  var answerRows = document.querySelectorAll('.sq-answer');
+  // What the result state shows, marked by the page generator from the form.
+  var resultControls = document.querySelectorAll('[data-result]');
+  var notice = byId('sq-notice');
   var helpButton = byId('sq-help-button');
   var help = byId('sq-help');
   var dialog = byId('sq-dialog');
@@ -24,13 +29,16 @@
   var dialogOk = byId('sq-dialog-ok');
   var page = document.querySelector('.sq-page');
 
-  // The engine: 'starting', 'ready', 'memory' (the browser refused the
-  // memory of the key derivation) or 'broken' (it cannot run the engine).
+  // The engine: 'starting' (its memory reserved, then warmed by one key
+  // derivation), 'ready', 'memory' (the browser refused the memory) or
+  // 'unsupported' (the browser cannot run it); the form's data-engine.
   var worker = null;
   var workerUrl = null;
-  var engine = 'broken';
-  var waiting = null; // numbers typed while the engine was starting
+  var engine = 'starting';
+  var waiting = null; // numbers confirmed while the engine was starting
   var busy = false;
+  var asked = 0; // lookups sent to the worker
+  var awaited = 0; // the one whose answer is shown; 0 none
   var afterDialog = null;
 
   function decodeWasm() {
@@ -39,6 +47,25 @@
     for (var i = 0; i < text.length; ++i)
       bytes[i] = text.charCodeAt(i);
     return bytes;
+  }
+
+  function refreshControls() {
+    var unusable = engine === 'unsupported';
+    idBox.disabled = unusable;
+    ticketBox.disabled = unusable;
+    confirmButton.disabled = unusable || busy;
+  }
+
+  function setEngine(state) {
+    engine = state;
+    form.setAttribute('data-engine', state);
+    if (state === 'memory' || state === 'unsupported') {
+      notice.textContent = state === 'memory' ? texts.outOfMemory : texts.unsupported;
+      notice.hidden = false;
+    } else if (state === 'ready') {
+      notice.hidden = true;
+    }
+    refreshControls();
   }
 
   function stopEngine() {
@@ -50,11 +77,11 @@
     workerUrl = null;
   }
 
-  // Reserves the memory at once, so that a phone that cannot lend it is
-  // known before anything is typed; tried again on the next confirm.
+  // A fresh worker: it reserves the memory at once, so that a phone that
+  // cannot lend it is known before anything is typed.
   function startEngine() {
     stopEngine();
-    engine = 'starting';
+    setEngine('starting');
     try {
       var source = new Blob([byId('sq-worker').textContent], { type: 'text/javascript' });
       workerUrl = URL.createObjectURL(source);
@@ -68,68 +95,77 @@
       var wasm = decodeWasm();
       worker.postMessage({ type: 'start', wasm: wasm.buffer, pages: texts.memoryPages }, [wasm.buffer]);
     } catch (e) {
-      engineStarted('broken');
+      engineStarted('unsupported');
     }
   }
 
   function engineStarted(state) {
     if (engine !== 'starting')
       return;
-    engine = state;
     if (state !== 'ready')
       stopEngine();
+    setEngine(state);
     var typed = waiting;
     waiting = null;
     if (!typed)
       return;
     if (state === 'ready')
-      worker.postMessage({ type: 'lookup', id: typed.id, ticket: typed.ticket });
+      ask(typed);
     else
       failed(state);
   }
 
+  // The worker died: at its start the browser cannot run it; later, a
+  // lookup in flight fails and a fresh worker takes over.
   function engineBroke() {
     if (engine === 'starting') {
-      engineStarted('broken');
+      engineStarted('unsupported');
       return;
     }
-    engine = 'broken';
-    stopEngine();
-    if (busy)
-      failed('broken');
+    var wasBusy = awaited !== 0;
+    awaited = 0;
+    startEngine();
+    if (wasBusy)
+      failed('unsupported');
   }
 
   function onWorkerMessage(event) {
     var m = event.data;
     if (m.type === 'started') {
       engineStarted(m.error || 'ready');
-    } else if (m.type === 'answer') {
+    } else if (m.type === 'answer' && m.seq === awaited) {
+      awaited = 0;
       answered(m);
     }
   }
 
+  function ask(typed) {
+    awaited = ++asked;
+    worker.postMessage({ type: 'lookup', seq: awaited, id: typed.id, ticket: typed.ticket });
+  }
+
   function setBusy(on) {
     busy = on;
-    confirmButton.disabled = on;
     idleCaption.hidden = on;
     busyCaption.hidden = !on;
     idBox.readOnly = on;
     ticketBox.readOnly = on;
     form.setAttribute('aria-busy', on ? 'true' : 'false');
+    refreshControls();
   }
 
   function confirm() {
-    if (busy || !againButton.hidden)
+    if (busy || !againButton.hidden || engine === 'unsupported')
       return;
-    setBusy(true);
     var typed = { id: idBox.value, ticket: ticketBox.value };
+    setBusy(true);
     if (engine === 'ready') {
-      worker.postMessage({ type: 'lookup', id: typed.id, ticket: typed.ticket });
+      ask(typed);
       return;
     }
     waiting = typed;
-    if (engine !== 'starting')
-      startEngine();
+    if (engine === 'memory')
+      startEngine(); // the memory may be free by now
   }
 
   function answered(m) {
@@ -144,6 +180,9 @@
         idBox.focus();
       });
     } else {
+      // The derivation found no memory; a fresh engine for the next try,
+      // since this one's memory may stay too cut up for it.
+      startEngine();
       failed('memory');
     }
   }
@@ -153,7 +192,8 @@
   function failed(state) {
     setBusy(false);
     showDialog(state === 'memory' ? texts.outOfMemory : texts.unsupported, function () {
-      confirmButton.focus();
+      if (!confirmButton.disabled)
+        confirmButton.focus();
     });
   }
 
@@ -162,25 +202,42 @@
     ticketBox.readOnly = true;
     nameBox.value = name;
     scoreBox.value = score;
-    for (var i = 0; i < answerRows.length; ++i)
-      answerRows[i].hidden = false;
+    for (var i = 0; i < resultControls.length; ++i)
+      resultControls[i].hidden = false;
     confirmButton.hidden = true;
-    againButton.hidden = false;
     againButton.focus();
   }
 
-  function again() {
+  // The entry state: all four boxes empty, the result controls hidden.
+  function showEntry() {
     idBox.value = '';
     ticketBox.value = '';
     nameBox.value = '';
     scoreBox.value = '';
-    for (var i = 0; i < answerRows.length; ++i)
-      answerRows[i].hidden = true;
-    againButton.hidden = true;
+    for (var i = 0; i < resultControls.length; ++i)
+      resultControls[i].hidden = true;
     confirmButton.hidden = false;
     idBox.readOnly = false;
     ticketBox.readOnly = false;
+  }
+
+  function again() {
+    showEntry();
     idBox.focus();
+  }
+
+  // The page as it opens, whatever it showed: left for another page, it may
+  // be kept and shown again by Back, on a computer someone else uses next.
+  // An answer still on its way is not shown.
+  function leave() {
+    awaited = 0;
+    waiting = null;
+    afterDialog = null;
+    closeDialog();
+    setBusy(false);
+    showEntry();
+    help.hidden = true;
+    helpButton.setAttribute('aria-expanded', 'false');
   }
 
   function showDialog(text, then) {
@@ -228,7 +285,15 @@
       event.preventDefault(); // the one button keeps the focus
     }
   });
+  window.addEventListener('pagehide', leave);
+  window.addEventListener('pageshow', function (event) {
+    if (event.persisted)
+      leave();
+  });
 
-  if (typeof Worker === 'function' && typeof WebAssembly === 'object')
+  if (typeof Worker === 'function' && typeof WebAssembly === 'object' &&
+      typeof WebAssembly.Memory === 'function' && typeof WebAssembly.instantiate === 'function')
     startEngine();
+  else
+    setEngine('unsupported');
 })();

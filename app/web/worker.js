@@ -1,10 +1,14 @@
 // The page's worker, after the engine's own script (createEngine) in the same
 // text. Messages from the page:
-//   {type: 'start', wasm, pages}  reserve the memory, start the engine;
-//                                 answers {type: 'started'} or with error
-//                                 'memory' (refused) or 'broken'
-//   {type: 'lookup', id, ticket}  answers {type: 'answer', status, name, score},
-//                                 status 0 found, 1 not found, 2 no memory
+//   {type: 'start', wasm, pages}  reserve the memory, start the engine, warm
+//                                 it with one lookup; answers {type:
+//                                 'started'}, or with error 'memory' (the
+//                                 reservation refused) or 'unsupported' (no
+//                                 WebAssembly here, or it would not run)
+//   {type: 'lookup', seq, id, ticket}
+//                                 answers {type: 'answer', seq, status, name,
+//                                 score}, status 0 found, 1 not found, 2 no
+//                                 memory for the key derivation
 //   {type: 'digest'}              answers {type: 'digest', hex}: the sealed
 //                                 tables compiled in, to compare with the proof's
 (function () {
@@ -18,9 +22,14 @@
   }
 
   function start(wasm, pages) {
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.Memory !== 'function') {
+      reply({ type: 'started', error: 'unsupported' });
+      return;
+    }
     try {
       memory = new WebAssembly.Memory({ initial: pages, maximum: pages });
     } catch (e) {
+      // The descriptor is valid: only the allocation can have failed.
       reply({ type: 'started', error: 'memory' });
       return;
     }
@@ -30,10 +39,14 @@
         if (!instance._sq_start())
           throw new Error('libsodium cannot run here');
         engine = instance;
-        reply({ type: 'started' });
+        // The first key derivation touches the memory and makes the browser
+        // compile the hot code: done now, the candidate's first costs what
+        // the later ones do, and a derivation that cannot run is known now.
+        var warm = lookup('', '');
+        reply(warm.status === 2 ? { type: 'started', error: 'memory' } : { type: 'started' });
       })
       .catch(function () {
-        reply({ type: 'started', error: 'broken' });
+        reply({ type: 'started', error: 'unsupported' });
       });
   }
 
@@ -47,12 +60,11 @@
     return text;
   }
 
+  // {status, name, score} for the two typed numbers.
   function lookup(id, ticket) {
     var pointer = engine._sq_typed(id.length, ticket.length);
-    if (!pointer) {
-      reply({ type: 'answer', status: 2, name: '', score: '' });
-      return;
-    }
+    if (!pointer)
+      return { status: 2, name: '', score: '' };
     // Code units as typed, ID-card number first; the engine wipes them
     // after the key derivation.
     var units = new Uint16Array(memory.buffer, pointer, id.length + ticket.length);
@@ -68,7 +80,7 @@
       score = readUnits(engine._sq_answer(1), engine._sq_answer_units(1));
     }
     engine._sq_forget();
-    reply({ type: 'answer', status: status, name: name, score: score });
+    return { status: status, name: name, score: score };
   }
 
   function digest() {
@@ -84,7 +96,7 @@
     if (m.type === 'start')
       start(m.wasm, m.pages);
     else if (m.type === 'lookup')
-      lookup(m.id, m.ticket);
+      reply(Object.assign({ type: 'answer', seq: m.seq }, lookup(m.id, m.ticket)));
     else if (m.type === 'digest')
       digest();
   };

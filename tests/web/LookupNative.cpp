@@ -100,9 +100,7 @@ int answers(const roster::SealedRoster &r)
         const int status = a.status == roster::LookupStatus::Found      ? 0
                            : a.status == roster::LookupStatus::NotFound ? 1
                                                                         : 2;
-        // As Form1 shows a found score.
-        const std::u16string_view shown =
-            a.score == form::texts::kAbsentMarker ? form::texts::kAbsentShownAs : a.score;
+        const std::u16string_view shown = form::texts::shownScore(a.score);
         std::printf("%d %s %s\n", status, toHex(a.name).c_str(),
                     toHex(status == 0 ? shown : std::u16string_view()).c_str());
     }

@@ -4,9 +4,7 @@
 'use strict';
 
 const { spawn, execFileSync } = require('child_process');
-const fs = require('fs');
-const os = require('os');
-const path = require('path');
+const { PageBase, KEYS, track, stopChild, within, freshFolder, removeFolder } = require('./browsers.js');
 
 function findChromium() {
   if (process.env.CHROMIUM)
@@ -32,9 +30,15 @@ class Session {
 }
 
 class Browser {
-  // extraArgs: more command-line switches, e.g. --js-flags=...
-  static async launch(extraArgs = []) {
-    const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'sq-chromium-'));
+  // options as browsers.js's launch() takes them.
+  static async launch(options = {}) {
+    const userDataDir = freshFolder('sq-chromium-');
+    const jsFlags = [];
+    if (options.noWasm)
+      jsFlags.push('--jitless'); // as in-app browsers run: no WebAssembly
+    if (options.wasmMaxPages)
+      jsFlags.push(`--wasm-max-mem-pages=${options.wasmMaxPages}`);
+    const extraArgs = jsFlags.length ? [`--js-flags=${jsFlags.join(' ')}`] : [];
     const args = [
       '--headless', '--remote-debugging-pipe', `--user-data-dir=${userDataDir}`,
       // Nothing of Chromium's own goes out either, so the network log is the page's.
@@ -46,9 +50,10 @@ class Browser {
     // Chromium will not start as root with its sandbox; candidates are not root.
     if (process.getuid && process.getuid() === 0)
       args.unshift('--no-sandbox');
-    const child = spawn(findChromium(), args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+    const child = track(spawn(findChromium(), args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] }));
     const browser = new Browser(child, userDataDir);
-    await browser.send('Browser.getVersion');
+    const { product } = await browser.send('Browser.getVersion');
+    browser.version = product;
     return browser;
   }
 
@@ -104,10 +109,10 @@ class Browser {
     const message = { id, method, params };
     if (sessionId)
       message.sessionId = sessionId;
-    return new Promise((resolve, reject) => {
+    return within(new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject, method });
       this.child.stdio[3].write(JSON.stringify(message) + '\0');
-    });
+    }), 60000, method);
   }
 
   // listener(method, params, sessionId) for every event; returns a remover.
@@ -142,16 +147,24 @@ class Browser {
     if (!this.exited) {
       const exited = new Promise((resolve) => this.child.once('exit', resolve));
       this.send('Browser.close').catch(() => {});
-      const timer = setTimeout(() => this.child.kill('SIGKILL'), 5000);
+      const timer = setTimeout(() => stopChild(this.child), 5000);
       await exited;
       clearTimeout(timer);
     }
-    fs.rmSync(this.userDataDir, { recursive: true, force: true });
+    removeFolder(this.userDataDir);
   }
 }
 
-class Page {
+// CDP's names and codes for the W3C keys the cases press.
+const CDP_KEYS = {
+  [KEYS.Enter]: { key: 'Enter', code: 13, text: '\r' },
+  [KEYS.Tab]: { key: 'Tab', code: 9, text: '' },
+  [KEYS.Escape]: { key: 'Escape', code: 27, text: '' },
+};
+
+class Page extends PageBase {
   constructor(browser, session, targetId) {
+    super('chromium');
     this.browser = browser;
     this.session = session;
     this.targetId = targetId;
@@ -189,11 +202,14 @@ class Page {
     await Promise.all(['Page.enable', 'Runtime.enable', 'Network.enable', 'Log.enable'].map((m) => s.send(m)));
   }
 
-  // A phone's screen: 412 x 915 CSS pixels, touch, at the given device scale.
-  async emulatePhone(scale = 2) {
+  // A viewport of width x height CSS pixels at the device scale; mobile:
+  // a phone's (touch, the page's viewport meta honoured).
+  async setViewport({ width, height, scale = 1, mobile = false }) {
     await this.session.send('Emulation.setDeviceMetricsOverride',
-      { width: 412, height: 915, deviceScaleFactor: scale, mobile: true });
-    await this.session.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+      { width, height, deviceScaleFactor: scale, mobile });
+    await this.session.send('Emulation.setTouchEmulationEnabled', { enabled: mobile, maxTouchPoints: mobile ? 5 : 1 });
+    this.touch = mobile;
+    return { width, height };
   }
 
   async goto(url) {
@@ -204,72 +220,46 @@ class Page {
     await loaded;
   }
 
-  // The value of a JavaScript expression in the page.
-  async eval(expression) {
+  async evaluate(expression) {
     const r = await this.session.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
     if (r.exceptionDetails)
       throw new Error(`${expression}: ${r.exceptionDetails.exception?.description || r.exceptionDetails.text}`);
     return r.result.value;
   }
 
-  async waitUntil(expression, timeoutMs = 20000) {
-    const until = Date.now() + timeoutMs;
-    for (;;) {
-      const v = await this.eval(expression);
-      if (v)
-        return v;
-      if (Date.now() > until)
-        throw new Error(`still false after ${timeoutMs} ms: ${expression}`);
-      await new Promise((r) => setTimeout(r, 20));
+  async pointer(kind, x, y) {
+    if (kind === 'touch') {
+      await this.session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+      await this.session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      return;
     }
-  }
-
-  // The middle of the element, scrolled into view.
-  async centre(selector) {
-    const box = await this.eval(`(() => { const e = document.querySelector(${JSON.stringify(selector)});
-      if (!e) return null; e.scrollIntoView({ block: 'nearest' }); const r = e.getBoundingClientRect();
-      return { x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height }; })()`);
-    if (!box || !box.w || !box.h)
-      throw new Error(`nothing to touch at ${selector}`);
-    return box;
-  }
-
-  // A tap, as a finger gives it.
-  async tap(selector) {
-    const { x, y } = await this.centre(selector);
-    await this.session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
-    await this.session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  }
-
-  // A click with the left mouse button.
-  async click(selector) {
-    const { x, y } = await this.centre(selector);
     const send = (type) => this.session.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
     await this.session.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
     await send('mousePressed');
     await send('mouseReleased');
   }
 
-  // One key pressed and released in the focused element; Enter, Tab, Escape.
-  async key(name) {
-    const codes = { Enter: [13, '\r'], Tab: [9, ''], Escape: [27, ''] };
-    const [code, text] = codes[name];
-    const base = { key: name, code: name, windowsVirtualKeyCode: code, nativeVirtualKeyCode: code };
-    await this.session.send('Input.dispatchKeyEvent', { type: text ? 'keyDown' : 'rawKeyDown', ...base, text });
-    await this.session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...base });
+  async keys(list) {
+    for (const k of list) {
+      const named = CDP_KEYS[k];
+      if (!named) {
+        await this.session.send('Input.insertText', { text: k });
+        continue;
+      }
+      const base = { key: named.key, code: named.key, windowsVirtualKeyCode: named.code, nativeVirtualKeyCode: named.code };
+      await this.session.send('Input.dispatchKeyEvent', { type: named.text ? 'keyDown' : 'rawKeyDown', ...base, text: named.text });
+      await this.session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...base });
+    }
   }
 
-  // Types into the element as a keyboard would, after a tap on it.
-  async type(selector, text) {
-    await this.tap(selector);
-    if (text)
-      await this.session.send('Input.insertText', { text });
+  // As an input method commits it: one edit, however long.
+  async insertText(text) {
+    await this.session.send('Input.insertText', { text });
   }
 
-  async screenshot(file) {
+  async screenshotPng() {
     const { data } = await this.session.send('Page.captureScreenshot', { format: 'png' });
-    fs.mkdirSync(path.dirname(file), { recursive: true });
-    fs.writeFileSync(file, Buffer.from(data, 'base64'));
+    return Buffer.from(data, 'base64');
   }
 
   async close() {

@@ -33,27 +33,23 @@ function utf16le(text) {
   return b;
 }
 
+// Every record, and the misses that a fault in handing the typed code units
+// to the engine would turn into hits or errors: the order and the split of
+// the two numbers, nothing trimmed, normalised or re-encoded, empty texts.
+// What the lookup itself makes of other misses is the core's lookup test's.
 function queries(rs) {
   const q = [];
   for (const r of rs)
     q.push([r.id, r.ticket, 'record']);
   const first = rs[0];
-  const withX = rs.find((r) => r.id.endsWith('X'));
-  const other = rs[rs.length - 1];
   q.push([first.ticket, first.id, 'swapped pair']);
-  q.push([first.id, other.ticket, 'another record\'s ticket']);
-  q.push([other.id, first.ticket, 'another record\'s ID']);
-  if (withX)
-    q.push([withX.id.slice(0, -1) + 'x', withX.ticket, 'lower-case x']);
+  q.push([first.id + first.ticket, '', 'both numbers in the ID box']);
   q.push([first.id + ' ', first.ticket, 'trailing space']);
-  q.push([' ' + first.id, first.ticket, 'leading space']);
   q.push([first.id.replace(/[0-9]/g, (d) => String.fromCharCode(0xff10 + Number(d))), first.ticket, 'full-width digits']);
-  q.push([first.id.slice(0, -1), first.ticket, 'one digit short']);
-  q.push(['', '', 'both empty']);
-  q.push([first.id, '', 'ticket empty']);
   q.push(['\ud800' + first.id, first.ticket, 'lone surrogate']);
   q.push(['𠀀' + first.id, first.ticket, 'a character outside the BMP']);
-  q.push([first.id + first.ticket, '', 'both numbers in the ID box']);
+  q.push(['', '', 'both empty']);
+  q.push([first.id, '', 'ticket empty']);
   return q;
 }
 

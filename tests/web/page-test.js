@@ -1,11 +1,15 @@
-// The candidates' page in headless Chromium, as a phone shows it (412 x 915,
-// touch), opened as a local file and from a web server on this machine:
-// hits for the first, the last and an X record, misses, the result and
-// not-found states, the instructions, a refused memory reservation, the
-// tables the page carries, and that nothing but the page itself is fetched.
-// Also a page over the fixture roster ("缺考" shown as "0"), at a desktop's
-// size with mouse and keyboard. Saves the states' screenshots as it goes.
-//   node page-test.js --page PAGE.html --roster ROSTER.csv
+// The candidates' page in one browser engine (browsers.js: chromium,
+// firefox or webkit), every engine through the same cases: as a phone shows
+// it (412 x 915, touch where the engine has it) from a web server on this
+// machine, hits for the first, the last and an X record, a miss and its
+// prompt, empty fields, Enter, the instructions, the boxes' limit and a
+// failed lookup that must not spoil the next, Back after a result, an
+// 18-character ID at 320 pixels, the tables the page carries, the page as a
+// local file; the fixture page ("缺考" shown as "0") at a desktop's size; and,
+// where the engine can be started so, a browser without WebAssembly and one
+// that refuses the memory. Saves the states' screenshots as it goes, in
+// SHOTS/ENGINE/.
+//   node page-test.js --engine ENGINE --page PAGE.html --roster ROSTER.csv
 //       --fixture-page FIXTURE.html --fixture-roster FIXTURE.csv
 //       --title TITLE --phone PHONE --rosterverify ROSTERVERIFY --shots DIR
 'use strict';
@@ -15,18 +19,20 @@ const fs = require('fs');
 const http = require('http');
 const path = require('path');
 const { pathToFileURL } = require('url');
-const { Browser } = require('./cdp.js');
+const { launch } = require('./browsers.js');
 const { records } = require('./roster.js');
 
 const opts = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2)
   opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-for (const k of ['page', 'roster', 'fixture-page', 'fixture-roster', 'title', 'phone', 'rosterverify', 'shots']) {
+for (const k of ['engine', 'page', 'roster', 'fixture-page', 'fixture-roster', 'title', 'phone', 'rosterverify', 'shots']) {
   if (!opts[k]) {
     console.error(`page-test: --${k} is required`);
     process.exit(2);
   }
 }
+const engine = opts.engine;
+const shots = path.join(opts.shots, engine);
 
 // The designed texts, written out here so that the page is checked against
 // the design, not against itself.
@@ -42,6 +48,7 @@ const T = {
   credit: '霁县事业单位公开招聘工作领导小组办公室制',
   notFound: '身份证号或准考证号错误，请重新输入！',
   outOfMemory: '查询未能完成：计算机可用内存不足，请关闭其他程序后重试。',
+  unsupported: '查询未能完成：此浏览器无法运行本查询页面，请换用其他浏览器后重试。',
   instructions: [
     '软件使用说明：',
     '1、本软件只能查询2024年霁县教育系统部分学校公开招聘教师笔试成绩。',
@@ -49,19 +56,20 @@ const T = {
     '3、身份证号如有字母，请输入大写字母。',
   ],
 };
+// Longer than any ID (18) or ticket (11), short enough to be no burden.
+const MAX_LENGTH = 32;
 
 let passed = 0;
 let failed = 0;
 function check(name, ok, detail) {
   if (ok) {
     ++passed;
-    console.log(`ok: ${name}`);
+    console.log(`ok: ${engine}: ${name}`);
   } else {
     ++failed;
-    console.log(`FAIL: ${name}${detail === undefined ? '' : ': ' + (typeof detail === 'string' ? detail : JSON.stringify(detail))}`);
+    console.log(`FAIL: ${engine}: ${name}${detail === undefined ? '' : ': ' + (typeof detail === 'string' ? detail : JSON.stringify(detail))}`);
   }
 }
-
 
 // The number a tap on the office's phone dials: an extension after a pause.
 const tel = (phone) => 'tel:' + phone.replace(/^(0\d{2,3}-\d{7,8})-(\d+)$/, '$1,$2');
@@ -71,13 +79,19 @@ const STATE = `(() => ({
   id: ${$('sq-id')}.value, ticket: ${$('sq-ticket')}.value,
   idReadOnly: ${$('sq-id')}.readOnly,
   name: ${$('sq-name')}.value, score: ${$('sq-score')}.value,
-  answersShown: [...document.querySelectorAll('.sq-answer')].every((e) => !e.hidden),
+  answersShown: [...document.querySelectorAll('.sq-row')].slice(2).every((e) => !e.hidden),
+  answersHidden: [...document.querySelectorAll('.sq-row')].slice(2).every((e) => e.hidden),
   confirmShown: !${$('sq-confirm')}.hidden, againShown: !${$('sq-again')}.hidden,
+  confirmEnabled: !${$('sq-confirm')}.disabled,
   busy: !document.querySelector('#sq-confirm .sq-busy').hidden,
   dialog: !${$('sq-dialog')}.hidden, dialogTitle: ${$('sq-dialog-title')}.textContent,
   dialogText: ${$('sq-dialog-text')}.textContent,
+  notice: ${$('sq-notice')}.hidden ? '' : ${$('sq-notice')}.textContent,
+  helpShown: !${$('sq-help')}.hidden,
   focus: document.activeElement && document.activeElement.id,
 }))()`;
+const ENTRY = (s) => s.id === '' && s.ticket === '' && s.name === '' && s.score === '' && s.answersHidden &&
+  s.confirmShown && !s.againShown && !s.idReadOnly && !s.dialog && !s.busy;
 
 // Counts timer ticks while the busy caption shows: a page whose main thread
 // ran the key derivation would count none.
@@ -86,6 +100,7 @@ const WATCH_BUSY = `(() => {
   setInterval(() => {
     if (!document.querySelector('#sq-confirm .sq-busy').hidden) { sqTest.ticks++; sqTest.sawBusy = true; }
   }, 5);
+  return true;
 })()`;
 
 async function settle(page) {
@@ -111,12 +126,10 @@ async function expectFound(page, label, r, shot) {
   check(`${label}: the numbers stay, read-only, and 继续查询 replaces 确定`,
     s.id === r.id && s.ticket === r.ticket && s.idReadOnly && s.againShown && !s.confirmShown, s);
   if (shot)
-    await page.screenshot(shot);
+    await page.screenshot(path.join(shots, shot));
   await page.tap('#sq-again');
   const after = await page.eval(STATE);
-  check(`${label}: 继续查询 empties all four boxes and goes back to the entry`,
-    after.id === '' && after.ticket === '' && after.name === '' && after.score === '' &&
-    !after.answersShown && after.confirmShown && !after.againShown && !after.idReadOnly && after.focus === 'sq-id', after);
+  check(`${label}: 继续查询 empties all four boxes and goes back to the entry`, ENTRY(after) && after.focus === 'sq-id', after);
 }
 
 async function expectNotFound(page, label, id, ticket, shot) {
@@ -125,13 +138,13 @@ async function expectNotFound(page, label, id, ticket, shot) {
     s.dialog && s.dialogText === T.notFound && s.dialogTitle === opts.title && !s.answersShown, s);
   check(`${label}: the OK button has the focus`, s.focus === 'sq-dialog-ok', s.focus);
   if (shot)
-    await page.screenshot(shot);
+    await page.screenshot(path.join(shots, shot));
   await page.tap('#sq-dialog-ok');
   const after = await page.eval(STATE);
   check(`${label}: OK closes it and empties both boxes`, !after.dialog && after.id === '' && after.ticket === '' && after.focus === 'sq-id', after);
 }
 
-async function checkStructure(page, label) {
+async function checkStructure(page, viewportWidth) {
   const d = await page.eval(`(() => ({
     title: document.title, lang: document.documentElement.lang,
     heading: document.querySelector('h1').textContent,
@@ -140,9 +153,11 @@ async function checkStructure(page, label) {
     confirmName: ${$('sq-confirm')}.getAttribute('aria-label'),
     again: ${$('sq-again')}.textContent, help: ${$('sq-help-button')}.textContent,
     credit: document.querySelector('.sq-credit').textContent, ok: ${$('sq-dialog-ok')}.textContent,
+    stars: [...document.querySelectorAll('.sq-star')].map((s) => s.textContent),
     idMode: ${$('sq-id')}.getAttribute('inputmode'), idCaps: ${$('sq-id')}.getAttribute('autocapitalize'),
     idTransform: getComputedStyle(${$('sq-id')}).textTransform,
     ticketMode: ${$('sq-ticket')}.getAttribute('inputmode'),
+    maxLength: [${$('sq-id')}.maxLength, ${$('sq-ticket')}.maxLength],
     autocomplete: [${$('sq-id')}.autocomplete, ${$('sq-ticket')}.autocomplete, ${$('sq-form')}.getAttribute('autocomplete')],
     csp: [...document.querySelectorAll('meta[http-equiv]')].map((m) => m.content),
     links: [...document.querySelectorAll('[src],[href],[action],[srcset],[data]')].map((e) =>
@@ -151,44 +166,44 @@ async function checkStructure(page, label) {
       .map((e) => [e.id, Math.round(e.getBoundingClientRect().height)]),
     width: document.documentElement.scrollWidth,
   }))()`);
-  check(`${label}: the title is Form1's caption`, d.title === T.caption, d.title);
-  check(`${label}: Simplified Chinese`, d.lang === 'zh-CN', d.lang);
-  check(`${label}: the heading`, d.heading === T.heading, d.heading);
-  check(`${label}: the four captions`, JSON.stringify(d.labels) === JSON.stringify(T.labels), d.labels);
-  check(`${label}: the buttons' captions`, d.confirm === T.confirm && d.confirmName === '确定' &&
+  check('the title is Form1\'s caption', d.title === T.caption, d.title);
+  check('Simplified Chinese', d.lang === 'zh-CN', d.lang);
+  check('the heading', d.heading === T.heading, d.heading);
+  check('the four captions', JSON.stringify(d.labels) === JSON.stringify(T.labels), d.labels);
+  check('the buttons\' captions', d.confirm === T.confirm && d.confirmName === '确定' &&
     d.again === T.again && d.help === T.help && d.ok === T.ok, [d.confirm, d.confirmName, d.again, d.help, d.ok]);
-  check(`${label}: the credit line`, d.credit === T.credit, d.credit);
-  check(`${label}: the ticket box asks for digits; the ID box for text, capitals first, never upper-cased`,
+  check('the credit line and the two asterisks', d.credit === T.credit &&
+    JSON.stringify(d.stars) === JSON.stringify(['*', '*', '', '']), [d.credit, d.stars]);
+  check('the ticket box asks for digits; the ID box for text, capitals first, never upper-cased',
     d.ticketMode === 'numeric' && d.idMode === 'text' && d.idCaps === 'characters' && d.idTransform === 'none',
     [d.ticketMode, d.idMode, d.idCaps, d.idTransform]);
-  check(`${label}: the browser is asked not to remember the numbers`, d.autocomplete.every((a) => a === 'off'), d.autocomplete);
+  check(`both number boxes take at most ${MAX_LENGTH} characters`, d.maxLength.every((m) => m === MAX_LENGTH), d.maxLength);
+  check('the browser is asked not to remember the numbers', d.autocomplete.every((a) => a === 'off'), d.autocomplete);
   const csp = d.csp.join(' | ');
-  check(`${label}: one Content-Security-Policy, default-src 'none', no connect-src, no 'unsafe-inline'`,
+  check('one Content-Security-Policy, default-src \'none\', no connect-src, no \'unsafe-inline\'',
     d.csp.length === 1 && /^default-src 'none';/.test(csp) && !/connect-src/.test(csp) && !/unsafe-inline/.test(csp) &&
     /script-src 'sha256-[A-Za-z0-9+/=]+' 'wasm-unsafe-eval';/.test(csp) && /worker-src blob:/.test(csp), csp);
-  check(`${label}: no reference to anything outside the page but the office's phone`,
+  check('no reference to anything outside the page but the office\'s phone',
     d.links.every((l) => l.startsWith('data:') || l === tel(opts.phone)), d.links);
-  check(`${label}: every button and box is at least 44 px tall for a finger`, d.targets.every(([, h]) => h >= 44), d.targets);
-  check(`${label}: nothing wider than the phone's screen`, d.width <= 412, d.width);
+  check('every button and box is at least 44 px tall for a finger', d.targets.every(([, h]) => h >= 44), d.targets);
+  check('nothing wider than the screen', d.width <= viewportWidth, [d.width, viewportWidth]);
 }
 
-async function checkHelp(page, label, shot) {
+async function checkHelp(page) {
   await page.tap('#sq-help-button');
   const h = await page.eval(`(() => ({ shown: !${$('sq-help')}.hidden,
     expanded: ${$('sq-help-button')}.getAttribute('aria-expanded'),
     lines: [...document.querySelectorAll('#sq-help p')].map((p) => p.textContent),
     tel: [...document.querySelectorAll('#sq-help a')].map((a) => [a.getAttribute('href'), a.textContent]) }))()`);
   const expected = [...T.instructions, `在查询过程中，如有疑问请致电${opts.phone}。`];
-  check(`${label}: 软件使用说明 shows the instructions`, h.shown && h.expanded === 'true', h);
-  check(`${label}: the instructions' five lines`, JSON.stringify(h.lines) === JSON.stringify(expected), h.lines);
-  check(`${label}: the office's number is a tel: link`, JSON.stringify(h.tel) === JSON.stringify([[tel(opts.phone), opts.phone]]), h.tel);
-  if (shot) {
-    await page.eval(`${$('sq-help')}.scrollIntoView({ block: 'end' })`);
-    await page.screenshot(shot);
-    await page.eval('window.scrollTo(0, 0)');
-  }
+  check('软件使用说明 shows the instructions', h.shown && h.expanded === 'true', h);
+  check('the instructions\' five lines', JSON.stringify(h.lines) === JSON.stringify(expected), h.lines);
+  check('the office\'s number is a tel: link', JSON.stringify(h.tel) === JSON.stringify([[tel(opts.phone), opts.phone]]), h.tel);
+  await page.eval(`${$('sq-help')}.scrollIntoView({ block: 'end' })`);
+  await page.screenshot(path.join(shots, 'web-instructions.png'));
+  await page.eval('window.scrollTo(0, 0)');
   await page.tap('#sq-help-button');
-  check(`${label}: a second tap hides them`, await page.eval(`${$('sq-help')}.hidden`));
+  check('a second tap hides them', await page.eval(`${$('sq-help')}.hidden`));
 }
 
 // The digest of the tables in the page, asked of a worker started from the
@@ -207,105 +222,207 @@ async function tablesDigest(page) {
   })`);
 }
 
+// What the driver sees of the page's requests and messages, where it sees them.
 function checkRequests(page, label, url) {
-  const others = page.requests.filter((u) => u !== url && !u.startsWith('blob:'));
-  check(`${label}: no request beyond the page itself (and its worker's blob: text)`,
-    others.length === 0 && page.requests.filter((u) => u === url).length === 1, page.requests);
-  check(`${label}: no error, no warning, no CSP violation`, page.problems.length === 0, page.problems);
+  if (page.requests) {
+    const others = page.requests.filter((u) => u !== url && !u.startsWith('blob:') && !u.startsWith('data:'));
+    // Firefox tells no request for a file: URL, not even the page's.
+    check(`${label}: no request beyond the page itself (and its worker's blob: text)`,
+      others.length === 0 && page.requests.filter((u) => u === url).length <= 1, page.requests);
+  }
+  if (page.problems)
+    check(`${label}: no error, no warning, no CSP violation`, page.problems.length === 0, page.problems);
 }
 
-function serve(files) {
+// The page, the page at 320 pixels in a frame, and a page to leave it for.
+function serve(pageFile) {
   const log = [];
+  const pages = {
+    '/score-query.html': () => fs.readFileSync(pageFile),
+    '/narrow.html': () => '<!DOCTYPE html><meta charset="utf-8"><link rel="icon" href="data:,"><body style="margin:0">' +
+      '<iframe src="/score-query.html" style="border:0;width:320px;height:700px"></iframe>',
+    '/elsewhere.html': () => '<!DOCTYPE html><meta charset="utf-8"><link rel="icon" href="data:,"><title>elsewhere</title><p>elsewhere',
+  };
   const server = http.createServer((req, res) => {
     log.push(`${req.method} ${req.url}`);
-    const file = files[req.url];
-    if (!file || req.method !== 'GET') {
+    const body = pages[req.url];
+    if (!body || req.method !== 'GET') {
       res.writeHead(404);
       res.end();
       return;
     }
     res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-    res.end(fs.readFileSync(file));
+    res.end(body());
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, log, port: server.address().port })));
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () =>
+    resolve({ server, log, url: (p) => `http://127.0.0.1:${server.address().port}${p}` })));
 }
 
-async function main() {
-  const roster = records(opts.roster);
-  const fixture = records(opts['fixture-roster']);
+async function phonePage(browser, url) {
+  const page = await browser.newPage();
+  const viewport = await page.setViewport({ width: 412, height: 915, scale: 2, mobile: true });
+  await page.goto(url);
+  return { page, viewport };
+}
+
+// The cases on the candidates' page, as a phone opens it from a web server.
+async function phoneCases(browser, web, roster, proven) {
   const first = roster[0];
   const last = roster[roster.length - 1];
   const withX = roster.find((r) => r.id.endsWith('X'));
-  const absent = fixture.find((r) => r.score === '缺考');
-  const shots = opts.shots;
-  const proven = execFileSync(opts.rosterverify, ['--tables-digest'], { encoding: 'utf8' }).trim();
-  const pagePages = JSON.parse(/<script type="application\/json" id="sq-texts">(.*?)<\/script>/
-    .exec(fs.readFileSync(opts.page, 'utf8'))[1]).memoryPages;
+  const url = web.url('/score-query.html');
+  const { page, viewport } = await phonePage(browser, url);
+  await checkStructure(page, viewport.width);
+  await page.waitUntil(`${$('sq-form')}.dataset.engine === 'ready'`);
+  const opened = await page.eval(STATE);
+  check('the engine is ready, and nothing is said, before anything is typed', ENTRY(opened) && opened.notice === '', opened);
+  await page.screenshot(path.join(shots, 'web-entry.png'));
 
-  const web = await serve({ '/score-query.html': opts.page });
-  const origins = [
-    ['file', pathToFileURL(path.resolve(opts.page)).href],
-    ['http', `http://127.0.0.1:${web.port}/score-query.html`],
-  ];
+  await page.eval(WATCH_BUSY);
+  await expectFound(page, 'first record', first, 'web-result.png');
+  const ticks = await page.eval('sqTest');
+  check(`"${T.busy}" shows while the worker derives the key, and the page keeps running`, ticks.sawBusy && ticks.ticks > 0, ticks);
+  await expectFound(page, 'last record', last);
+  await expectFound(page, 'an ID ending in X', withX);
+  await expectNotFound(page, 'the same ID with a lower-case x', withX.id.slice(0, -1) + 'x', withX.ticket, 'web-not-found.png');
+  await expectNotFound(page, 'both boxes empty', '', '');
 
-  let browser = await Browser.launch();
+  // Enter in the ID box goes on to the ticket box; in the ticket box it confirms.
+  await page.type('#sq-id', first.id);
+  await page.key('Enter');
+  check('Enter in the ID box moves to the ticket box', await page.eval('document.activeElement.id') === 'sq-ticket');
+  await page.insertText(first.ticket);
+  await page.key('Enter');
+  const entered = await settle(page);
+  check('Enter in the ticket box looks up', entered.answersShown && entered.name === first.name, entered);
+  await page.tap('#sq-again');
+
+  await checkHelp(page);
+
+  // Typed or pasted past its limit, a box keeps what fits.
+  await page.type('#sq-id', '1'.repeat(MAX_LENGTH + 8));
+  check(`typed or pasted past the limit, the ID box keeps the first ${MAX_LENGTH} characters`,
+    await page.eval(`${$('sq-id')}.value.length`) === MAX_LENGTH);
+  await page.eval(`${$('sq-id')}.value = ''`);
+
+  const digest = await tablesDigest(page);
+  check(`the page's tables are the proven ones (${proven.slice(0, 16)}…)`, digest === proven, { digest, proven });
+  checkRequests(page, 'http', url);
+
+  // Left after a result and come back to by Back: the entry state, whether
+  // the browser kept the page or loads it again.
+  await expectFound(page, 'before leaving', first);
+  await page.type('#sq-id', first.id);
+  await page.type('#sq-ticket', first.ticket);
+  await page.tap('#sq-confirm');
+  await settle(page);
+  await page.eval(`(window.sqKept = true)`);
+  await page.goto(web.url('/elsewhere.html'));
+  await page.back();
+  const back = await page.eval(STATE);
+  const kept = await page.eval('window.sqKept === true');
+  console.log(`${engine}: Back ${kept ? 'restored the page from the back/forward cache' : 'loaded the page again'}`);
+  check('after Back: the entry state, every box empty', ENTRY(back) && !back.helpShown, back);
+  if (engine !== 'webkit')
+    check('after Back: the page came from the back/forward cache, as phones keep it', kept);
+  await page.close();
+}
+
+// The first lookup after opening the page: a number far longer than any,
+// set by a script past the box's limit, fails or misses without spoiling
+// the lookup after it.
+async function hugeFirstCase(browser, web, r) {
+  const { page } = await phonePage(browser, web.url('/score-query.html'));
+  await page.eval(`${$('sq-id')}.value = '1'.repeat(3800000)`);
+  await page.type('#sq-ticket', r.ticket);
+  await page.tap('#sq-confirm');
+  const huge = await settle(page);
+  check('3.8 million characters in the ID box, first thing: the not-found or the memory message',
+    huge.dialog && (huge.dialogText === T.notFound || huge.dialogText === T.outOfMemory), huge);
+  await page.tap('#sq-dialog-ok');
+  await page.eval(`${$('sq-id')}.value = ${$('sq-ticket')}.value = ''`);
+  await expectFound(page, 'the lookup after it', r);
+  await page.close();
+}
+
+// An 18-character ID ending in X shows whole in its box at 320 pixels.
+async function narrowCase(browser, web, withX) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 412, height: 915, scale: 2, mobile: true });
+  await page.goto(web.url('/narrow.html'));
+  const frame = `document.querySelector('iframe').contentDocument`;
+  await page.waitUntil(`${frame} && ${frame}.readyState === 'complete' && ${frame}.getElementById('sq-id')`);
+  const fit = await page.eval(`(() => {
+    const d = ${frame};
+    const box = d.getElementById('sq-id');
+    box.value = ${JSON.stringify(withX.id)};
+    return { scroll: box.scrollWidth, client: box.clientWidth, page: d.documentElement.scrollWidth,
+      font: parseFloat(getComputedStyle(box).fontSize) };
+  })()`);
+  check(`at 320 px the ID ${withX.id} shows whole in its box, in type of 16 px or more`,
+    fit.scroll <= fit.client && fit.page <= 320 && fit.font >= 16, fit);
+  await page.close();
+}
+
+// The page opened as a local file: it runs there too, and fetches nothing.
+async function fileCase(browser, r) {
+  const url = pathToFileURL(path.resolve(opts.page)).href;
+  const { page } = await phonePage(browser, url);
+  await expectFound(page, 'as a local file', r);
+  checkRequests(page, 'file', url);
+  await page.close();
+}
+
+// The fixture page: "缺考" as "0"; a desktop's window, mouse and Enter key.
+async function desktopCase(browser, fixture) {
+  const page = await browser.newPage();
+  const viewport = await page.setViewport({ width: 1280, height: 800 });
+  const url = pathToFileURL(path.resolve(opts['fixture-page'])).href;
+  await page.goto(url);
+  page.touch = false;
+  await expectFound(page, 'desktop, a record "缺考"', fixture.find((r) => r.score === '缺考'));
+  const s = await lookup(page, fixture[0].id, fixture[0].ticket, { enter: true });
+  check('desktop: Enter in the ticket box looks up', s.answersShown && s.name === fixture[0].name, s);
+  await page.click('#sq-again');
+  const layout = await page.eval(`(() => { const r = document.querySelector('.sq-page').getBoundingClientRect();
+    return { left: Math.round(r.left), width: Math.round(r.width) }; })()`);
+  check('desktop: the form is a centred column', layout.width <= 480 &&
+    Math.abs(layout.left * 2 + layout.width - viewport.width) <= 2, layout);
+  checkRequests(page, 'desktop', url);
+  await page.close();
+}
+
+// A browser without WebAssembly, as in-app browsers run: said at once.
+async function noWasmCase() {
+  const browser = await launch(engine, { noWasm: true });
+  if (!browser)
+    return;
   try {
-    for (const [origin, url] of origins) {
-      const page = await browser.newPage();
-      await page.emulatePhone(2);
-      await page.goto(url);
-      const shot = (name) => (origin === 'file' ? path.join(shots, name) : null);
-      await checkStructure(page, origin);
-      if (origin === 'file')
-        await page.screenshot(path.join(shots, 'web-entry.png'));
-      await page.eval(WATCH_BUSY);
-      await expectFound(page, `${origin}, first record`, first, shot('web-result.png'));
-      const ticks = await page.eval('sqTest');
-      check(`${origin}: "${T.busy}" shows while the worker derives the key, and the page keeps running`,
-        ticks.sawBusy && ticks.ticks > 0, ticks);
-      await expectFound(page, `${origin}, last record`, last);
-      await expectFound(page, `${origin}, an ID ending in X`, withX);
-      await expectNotFound(page, `${origin}, the same ID with a lower-case x`, withX.id.slice(0, -1) + 'x', withX.ticket,
-        shot('web-not-found.png'));
-      await expectNotFound(page, `${origin}, the two numbers swapped`, first.ticket, first.id);
-      await expectNotFound(page, `${origin}, another record's ticket`, first.id, last.ticket);
-      await checkHelp(page, origin, shot('web-instructions.png'));
-      const digest = await tablesDigest(page);
-      check(`${origin}: the page's tables are the proven ones (${proven.slice(0, 16)}…)`, digest === proven, { digest, proven });
-      checkRequests(page, origin, url);
-      await page.close();
-    }
-    check('http: the server was asked for the page and nothing else', JSON.stringify(web.log) ===
-      JSON.stringify(['GET /score-query.html']), web.log);
-
-    // The fixture page: "缺考" as "0"; a desktop's window, mouse and Enter key.
-    const page = await browser.newPage();
-    await page.session.send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 800, deviceScaleFactor: 1, mobile: false });
-    const fixtureUrl = pathToFileURL(path.resolve(opts['fixture-page'])).href;
-    await page.goto(fixtureUrl);
-    page.tap = page.click;
-    await expectFound(page, 'desktop, a record "缺考"', absent);
-    const s = await lookup(page, fixture[0].id, fixture[0].ticket, { enter: true });
-    check('desktop: Enter in the ticket box looks up', s.answersShown && s.name === fixture[0].name, s);
-    await page.click('#sq-again');
-    const layout = await page.eval(`(() => { const r = document.querySelector('.sq-page').getBoundingClientRect();
-      return { left: Math.round(r.left), width: Math.round(r.width) }; })()`);
-    check('desktop: the form is a centred column', layout.width <= 480 && Math.abs(layout.left * 2 + layout.width - 1280) <= 2, layout);
-    checkRequests(page, 'desktop', fixtureUrl);
-    await page.close();
+    const { page } = await phonePage(browser, pathToFileURL(path.resolve(opts.page)).href);
+    const s = await page.eval(STATE);
+    check(`no WebAssembly: "${T.unsupported}" at once, the confirm button disabled`,
+      s.notice === T.unsupported && !s.confirmEnabled && !s.dialog && s.id === '', s);
+    await page.screenshot(path.join(shots, 'web-unsupported.png'));
   } finally {
     await browser.close();
   }
+}
 
-  // A browser that lends a page at most 64 MiB of WebAssembly memory: the
-  // reservation is refused and the page says so in the windows' words.
+// A browser that lends a page at most 64 MiB of WebAssembly memory: the
+// reservation is refused, the page says so at once in the windows' words,
+// and again after each confirm, keeping what was typed.
+async function memoryCase(fixture, first, pagePages) {
   const limit = 1024;
-  check(`the page reserves more than ${limit} pages of 64 KiB (${pagePages})`, pagePages > limit, pagePages);
-  browser = await Browser.launch([`--js-flags=--wasm-max-mem-pages=${limit}`]);
+  const browser = await launch(engine, { wasmMaxPages: limit });
+  if (!browser)
+    return;
   try {
-    const page = await browser.newPage();
-    await page.emulatePhone(2);
-    await page.goto(origins[0][1]);
+    check(`the page reserves more than ${limit} pages of 64 KiB (${pagePages})`, pagePages > limit, pagePages);
+    const { page } = await phonePage(browser, pathToFileURL(path.resolve(opts.page)).href);
+    await page.waitUntil(`${$('sq-form')}.dataset.engine !== 'starting'`);
+    const opened = await page.eval(STATE);
+    check(`memory refused: "${T.outOfMemory}" at once, before anything is typed`,
+      opened.notice === T.outOfMemory && opened.confirmEnabled && !opened.dialog, opened);
     for (const attempt of ['first', 'second']) {
       const s = await lookup(page, first.id, first.ticket);
       check(`memory refused, ${attempt} try: "${T.outOfMemory}"`,
@@ -316,17 +433,46 @@ async function main() {
       const after = await page.eval(STATE);
       check(`memory refused, ${attempt} try: what was typed stays for the retry`,
         !after.dialog && after.id === first.id && after.ticket === first.ticket && after.focus === 'sq-confirm', after);
-      await page.eval(`${$('sq-id')}.value = ''; ${$('sq-ticket')}.value = ''`);
+      await page.eval(`${$('sq-id')}.value = ${$('sq-ticket')}.value = ''`);
     }
     // The same browser runs a page that needs less.
     await page.goto(pathToFileURL(path.resolve(opts['fixture-page'])).href);
     const s = await lookup(page, fixture[0].id, fixture[0].ticket);
-    check('memory refused: the same browser runs the fixture page, which needs 16 MiB', s.answersShown && s.name === fixture[0].name, s);
+    check('memory refused: the same browser runs the fixture page, which needs 16 MiB',
+      s.answersShown && s.name === fixture[0].name && s.notice === '', s);
   } finally {
     await browser.close();
+  }
+}
+
+async function main() {
+  const roster = records(opts.roster);
+  const fixture = records(opts['fixture-roster']);
+  const proven = execFileSync(opts.rosterverify, ['--tables-digest'], { encoding: 'utf8' }).trim();
+  const pagePages = JSON.parse(/<script type="application\/json" id="sq-texts">(.*?)<\/script>/
+    .exec(fs.readFileSync(opts.page, 'utf8'))[1]).memoryPages;
+  const web = await serve(opts.page);
+  const started = Date.now();
+  try {
+    const browser = await launch(engine);
+    console.log(`${engine}: ${browser.version}`);
+    try {
+      await phoneCases(browser, web, roster, proven);
+      await hugeFirstCase(browser, web, roster[roster.length - 1]);
+      await narrowCase(browser, web, roster.find((r) => r.id.endsWith('X')));
+      await fileCase(browser, roster[roster.length - 1]);
+      await desktopCase(browser, fixture);
+    } finally {
+      await browser.close();
+    }
+    const unknown = web.log.filter((l) => !/^GET \/(score-query|narrow|elsewhere)\.html$/.test(l));
+    check('the server was asked for the pages the test opened and nothing else', unknown.length === 0, web.log);
+    await noWasmCase();
+    await memoryCase(fixture, roster[0], pagePages);
+  } finally {
     web.server.close();
   }
-
+  console.log(`${engine}: ${((Date.now() - started) / 1000).toFixed(1)} s`);
   console.log(`${passed} passed, ${failed} failed`);
   return failed ? 1 : 0;
 }

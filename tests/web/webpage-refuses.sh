@@ -2,8 +2,9 @@
 # webpage-refuses.sh WEBPAGE TEMPLATES_DIR: the page generator writes a page
 # from good inputs and refuses, without writing one, inputs that would break
 # the page: a script or style that would end its element early, a template
-# placeholder it does not know, a phone number not of the designed form, an
-# engine that is not WebAssembly.
+# placeholder it does not know, a template that leaves out a control of the
+# form, a phone number not of the designed form, an engine that is not
+# WebAssembly.
 set -uo pipefail
 [ $# -eq 2 ] || { echo "usage: webpage-refuses.sh WEBPAGE TEMPLATES_DIR" >&2; exit 2; }
 webpage=$1 templates=$2
@@ -55,6 +56,8 @@ run "a page script holding </script>" 1 "$(variant script page.js '1i var s = "<
 run "a worker script holding <!--" 1 "$(variant worker worker.js '1i var s = "<!--";')"
 run "a style holding </style>" 1 "$(variant style page.css '1i /* </style> */')"
 run "an unknown placeholder" 1 "$(variant token page.html 's/<title>/<title>@NO_SUCH_TEXT@/')"
+run "a limit on a box that shows the name" 1 "$(variant limit page.html 's/id="sq-name"/id="sq-name"@Text1(2):maxlength@/')"
+run "a template without the credit line's place" 1 "$(variant credit page.html 's/@Label8:shown@//')"
 echo 'var x = "</script>";' >"$tmp/bad-engine.js"
 run "an engine holding </script>" 1 "$good" "$tmp/bad-engine.js"
 echo 'not wasm' >"$tmp/bad.wasm"

@@ -6,7 +6,9 @@
 #          its frames, the faces that stand in for 宋体 and 黑体); signing and
 #          checking the .exe
 #   wasm:  Emscripten build of libsodium and of the lookup engine
-#   web:   wasm, plus the browser that tests and measures the page
+#   web:   wasm, plus the three engines that test and measure the page:
+#          Chromium, Firefox ESR (its own WebDriver BiDi), and WebKitGTK's
+#          MiniBrowser with WebKitWebDriver on Xvfb
 set -euo pipefail
 
 usage() {
@@ -33,7 +35,7 @@ group() {
         ;;
     web)
         group wasm
-        printf '%s\n' chromium
+        printf '%s\n' chromium firefox-esr webkit2gtk-driver xvfb
         ;;
     *)
         echo "packages.sh: unknown group '$1'" >&2

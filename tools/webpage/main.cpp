@@ -1,12 +1,19 @@
 // webpage: puts the candidates' web page together, one self-contained file.
 //   webpage --templates DIR --engine ENGINE.js --wasm ENGINE.wasm --pages N
 //           --title TITLE --phone PHONE --icon ICON.png --out PAGE.html
-// DIR holds page.html, page.css, page.js and worker.js. The texts are the
-// windows' (app/form/Texts.h) and the page's own few (app/web/PageTexts.h);
+// DIR holds page.html, page.css, page.js and worker.js. The form's controls
+// come from its table (app/form/Layout.h): the template names each by its
+// design name, @Label1@ for its caption, @Command3:name@ for the name screen
+// readers get, @Label3:shown@ for the attributes of its state (the result
+// controls start hidden), @Text1(0):maxlength@ for an entry box's limit, and
+// every control but those a page cannot have must be placed. The other
+// texts are the windows' (app/form/Texts.h) and the page's own few
+// (app/web/PageTexts.h);
 // the engine's script and the worker's run from one inlined text, the
 // engine's WebAssembly is inlined in base64, and the Content-Security-Policy
 // allows exactly the inlined script and style by their SHA-256.
 // Exit 0 when written, 1 on failure, 2 on bad usage.
+#include "app/form/Layout.h"
 #include "app/form/Texts.h"
 #include "app/web/PageTexts.h"
 
@@ -17,6 +24,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -73,12 +81,23 @@ std::string html(std::string_view text)
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -116,7 +135,8 @@ std::string json(std::string_view text)
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\u%04x", c);
             out += buf;
-        } else if (c == 0xe2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+        } else if (c == 0xe2 && i + 2 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) == 0x80 &&
                    (static_cast<unsigned char>(text[i + 2]) & 0xfe) == 0xa8) {
             // U+2028 and U+2029 end a line in older JavaScript.
             out += static_cast<unsigned char>(text[i + 2]) == 0xa8 ? "\\u2028" : "\\u2029";
@@ -132,8 +152,8 @@ std::string base64(std::string_view bytes)
 {
     const int variant = sodium_base64_VARIANT_ORIGINAL;
     std::string out(sodium_base64_encoded_len(bytes.size(), variant), '\0');
-    sodium_bin2base64(out.data(), out.size(),
-                      reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), variant);
+    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char *>(bytes.data()),
+                      bytes.size(), variant);
     out.resize(out.size() - 1); // the terminating NUL
     return out;
 }
@@ -187,8 +207,7 @@ bool phoneForm(const std::string &phone)
     const std::string number = rest.substr(0, ext);
     if (!digits(number) || number.size() < 7 || number.size() > 8)
         return false;
-    return ext == std::string::npos ||
-           (digits(rest.substr(ext + 1)) && rest.size() - ext - 1 <= 6);
+    return ext == std::string::npos || (digits(rest.substr(ext + 1)) && rest.size() - ext - 1 <= 6);
 }
 
 // What a phone dials: an extension after a pause (","), which dialers on
@@ -207,7 +226,8 @@ std::string telHref(const std::string &phone)
 // office's number in the last one dialable.
 std::string instructionsMarkup(const std::string &phone)
 {
-    const std::string text = utf8(form::texts::instructions(std::u16string(phone.begin(), phone.end())));
+    const std::string text =
+        utf8(form::texts::instructions(std::u16string(phone.begin(), phone.end())));
     std::vector<std::string> lines;
     std::size_t from = 0;
     for (std::size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
@@ -219,7 +239,8 @@ std::string instructionsMarkup(const std::string &phone)
         if (i + 1 == lines.size()) {
             const std::size_t at = line.rfind(phone);
             if (at != std::string::npos)
-                line.replace(at, phone.size(), "<a href=\"" + telHref(phone) + "\">" + phone + "</a>");
+                line.replace(at, phone.size(),
+                             "<a href=\"" + telHref(phone) + "\">" + phone + "</a>");
         }
         out += "<p>" + line + "</p>\n";
     }
@@ -265,15 +286,16 @@ int main(int argc, char **argv)
     const std::string phone = args.get("--phone");
     const std::string pages = args.get("--pages");
     if (!phoneForm(phone))
-        return fail("--phone " + phone + ": expected 0551-1234567, 010-12345678, 0551-1234567-8001 or 13912345678");
+        return fail("--phone " + phone +
+                    ": expected 0551-1234567, 010-12345678, 0551-1234567-8001 or 13912345678");
     if (!digits(pages) || pages.size() > 6 || pages[0] == '0')
         return fail("--pages " + pages + ": expected a number of 64 KiB pages");
 
     const std::string dir = args.get("--templates") + "/";
     std::string page, style, script, workerGlue, engine, wasm, icon;
     const std::pair<std::string, std::string *> inputs[] = {
-        {dir + "page.html", &page},    {dir + "page.css", &style},
-        {dir + "page.js", &script},    {dir + "worker.js", &workerGlue},
+        {dir + "page.html", &page},      {dir + "page.css", &style},
+        {dir + "page.js", &script},      {dir + "worker.js", &workerGlue},
         {args.get("--engine"), &engine}, {args.get("--wasm"), &wasm},
         {args.get("--icon"), &icon},
     };
@@ -293,36 +315,26 @@ int main(int argc, char **argv)
 
     namespace t = form::texts;
     namespace w = web::texts;
-    const std::string textsJson =
-        "{\"notFound\":" + json(utf8(t::kNotFoundPrompt)) +
-        ",\"outOfMemory\":" + json(utf8(t::kOutOfMemory)) +
-        ",\"unsupported\":" + json(utf8(w::kUnsupported)) + ",\"memoryPages\":" + pages + "}";
+    const std::string textsJson = "{\"notFound\":" + json(utf8(t::kNotFoundPrompt)) +
+                                  ",\"outOfMemory\":" + json(utf8(t::kOutOfMemory)) +
+                                  ",\"unsupported\":" + json(utf8(w::kUnsupported)) +
+                                  ",\"memoryPages\":" + pages + "}";
 
     // No connect-src, no frame, no object: the page reaches nothing.
-    const std::string csp = "default-src 'none'; script-src " + sha256Source(script) +
-                            " 'wasm-unsafe-eval'; style-src " + sha256Source(style) +
-                            "; img-src data:; worker-src blob:; base-uri 'none'; form-action 'none'";
+    const std::string csp =
+        "default-src 'none'; script-src " + sha256Source(script) +
+        " 'wasm-unsafe-eval'; style-src " + sha256Source(style) +
+        "; img-src data:; worker-src blob:; base-uri 'none'; form-action 'none'";
 
-    const std::map<std::string, std::string> values = {
+    std::map<std::string, std::string> values = {
         {"CSP", csp},
         {"CAPTION", html(t::kForm1Caption)},
         {"ICON", "data:image/png;base64," + base64(icon)},
         {"STYLE", style},
-        {"HEADING_1", html(t::kHeadingFirstLine)},
-        {"HEADING_2", html(t::kHeadingSecondLine)},
         {"NO_SCRIPT", html(w::kNoScript)},
-        {"LABEL_1", caption(t::kLabel1)},
-        {"LABEL_2", caption(t::kLabel2)},
-        {"LABEL_3", caption(t::kLabel3)},
-        {"LABEL_4", caption(t::kLabel4)},
-        {"ASTERISK", html(t::kAsterisk)},
-        {"CONFIRM", caption(t::kCommand3)},
         {"BUSY", html(w::kBusy)},
-        {"CONFIRM_NAME", html(t::accessibleName(t::kCommand3))},
-        {"AGAIN", caption(t::kCommand1)},
-        {"HELP_BUTTON", html(t::kCommand4)},
+        {"FORM2_CAPTION", html(t::kForm2Caption)},
         {"INSTRUCTIONS", instructionsMarkup(phone)},
-        {"CREDIT", html(t::kCredit)},
         {"APP_TITLE", html(std::string_view(args.get("--title")))},
         {"OK", html(t::kOk)},
         {"TEXTS_JSON", textsJson},
@@ -330,10 +342,30 @@ int main(int argc, char **argv)
         {"WASM", base64(wasm)},
         {"MAIN", script},
     };
+    for (const form::ControlDesign &c : form::kForm1Controls) {
+        const std::string name(c.name);
+        if (c.id == form::Control::Label5)
+            values[name] = "<span class=\"sq-heading-1\">" + html(t::kHeadingFirstLine) +
+                           "</span><span class=\"sq-heading-2\">" + html(t::kHeadingSecondLine) +
+                           "</span>";
+        else if (!c.caption.empty())
+            values[name] = caption(c.caption);
+        if (c.kind == form::Kind::Button)
+            values[name + ":name"] = html(t::accessibleName(c.caption));
+        const bool result = form::isResultControl(c.id);
+        values[name + ":shown"] = result ? " data-result hidden" : "";
+        if (c.kind == form::Kind::TextBox && !result)
+            values[name + ":maxlength"] =
+                " maxlength=\"" + std::to_string(web::kNumberBoxMaxLength) + "\"";
+    }
 
     // Every @NAME@ of the template, once; the inlined texts are not scanned.
-    const auto isNameChar = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; };
+    const auto isNameChar = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '(' || c == ')' || c == ':';
+    };
     std::string out;
+    std::set<std::string> used;
     for (std::size_t i = 0; i < page.size();) {
         std::size_t end = i + 1;
         while (page[i] == '@' && end < page.size() && isNameChar(page[end]))
@@ -347,8 +379,15 @@ int main(int argc, char **argv)
         if (value == values.end())
             return fail("page.html: unknown placeholder @" + name + "@");
         out += value->second;
+        used.insert(name);
         i = end + 1;
     }
+    // Each control of the form stands on the page in its state, but Command2:
+    // a page cannot end the browser.
+    for (const form::ControlDesign &c : form::kForm1Controls)
+        if (c.id != form::Control::Command2 && !used.count(std::string(c.name) + ":shown"))
+            return fail("page.html: no place for " + std::string(c.name) + " (@" +
+                        std::string(c.name) + ":shown@)");
 
     const std::string outPath = args.get("--out");
     const std::string tmpPath = outPath + ".tmp";
