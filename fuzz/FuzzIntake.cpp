@@ -4,9 +4,10 @@
 // input, and through the formatting and masking of what comes out. Besides what the
 // sanitizers catch, it checks what must hold for any file; a violation says
 // what broke and aborts, so libFuzzer keeps the input.
-#include "roster/core/SealedRoster.h"
 #include "roster/intake/CsvReader.h"
+#include "roster/intake/Masking.h"
 #include "roster/intake/RosterIntake.h"
+#include "roster/intake/Sealer.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,7 +1,9 @@
 // Intake of the office's roster: the spreadsheet's CSV export (UTF-8 with or
 // without BOM, or GB18030; CRLF or LF; RFC 4180 quoting) read into records and
 // checked before anything is sealed. rostergen's `check` and the build run the
-// same checks; a roster with any error is never sealed.
+// same checks; a roster with any error is never sealed. The checks of one
+// cell are in CellChecks.h, the masks in Masking.h; this is the bookkeeping
+// of the whole file.
 //
 // Findings speak Chinese, name the line and column, say what was found and
 // what was expected, and never print an ID-card number or name in full: build
@@ -77,9 +79,5 @@ QString formatFinding(const QString &fileName, const Finding &finding);
 // A list of ID-card numbers as an office writes it: separated by ';', ','
 // (half- or full-width) or white space; empty entries are dropped.
 QStringList splitIdList(QStringView text);
-
-// An ID-card number for a log: its first 6 and last 4 characters, the rest
-// as '*'. Shorter texts keep less.
-QString maskIdCard(const QString &value);
 
 } // namespace roster

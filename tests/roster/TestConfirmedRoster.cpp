@@ -80,9 +80,7 @@ void TestConfirmedRoster::found()
     QFETCH(QString, score);
 
     const testsupport::FilledTables t(m_roster);
-    qint16 cursor = 0;
-    const testsupport::TextAnswer a =
-        testsupport::lookupText(m_roster, t.refs(), id, ticket, cursor);
+    const testsupport::TextAnswer a = testsupport::lookupText(m_roster, t.refs(), id, ticket);
     QCOMPARE(int(a.status), status);
     QCOMPARE(a.name, name);
     QCOMPARE(a.score, score);

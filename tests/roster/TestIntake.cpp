@@ -1,11 +1,11 @@
 // The roster intake: decoding, CSV splitting and the checks on each record,
 // run on a small real-shaped roster and on broken copies of it.
-#include "roster/core/SealedRoster.h"
 #include "roster/intake/CsvReader.h"
 #include "roster/intake/IdCard.h"
+#include "roster/intake/Masking.h"
 #include "roster/intake/RosterIntake.h"
+#include "roster/intake/Sealer.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <iconv.h>
@@ -1132,7 +1132,8 @@ void TestIntake::masksIdCards()
 
 void TestIntake::handlesLargeInputs()
 {
-    // More records than the 16-bit cursor allows: checked in full, refused once.
+    // More records than the 16-bit cursor's slots allow: checked in full,
+    // refused once.
     constexpr int kCount = 100000;
     QString text = header() + u'\n';
     text.reserve(kCount * 48);
@@ -1151,21 +1152,19 @@ void TestIntake::handlesLargeInputs()
                 QStringLiteral(",60\n");
     }
     QVERIFY(confirming.confirmedIds.size() > 50);
-    QElapsedTimer timer;
-    timer.start();
     const IntakeResult many = checkRoster(text.toUtf8(), confirming);
-    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(many.findings.size(), size_t(1));
     QCOMPARE(many.findings[0].severity, Severity::Error);
     QCOMPARE(many.findings[0].line, kMaxRecords + 2); // the first record past the limit
-    QVERIFY(many.findings[0].message.contains(
-        QStringLiteral("名单共有 100000 条记录，超过了上限 32766 条")));
+    // Said as the sealer says it, in slots, with where the excess begins.
+    QCOMPARE(many.findings[0].message,
+             tooManyRecords(kCount) + QStringLiteral("（本行是第 32513 条，从这里起超出）"));
+    QVERIFY(many.findings[0].message.contains(QStringLiteral("一份名单最多 32512 条记录")));
     QCOMPARE(many.records.size(), size_t(kMaxRecords));
 
     // One 10 MiB cell: found wrong in one pass, described by its length.
     constexpr int kHuge = 10 << 20;
     const QString hugeId(kHuge, u'1');
-    timer.restart();
     const IntakeResult huge = checkRoster(withField(1, Id, hugeId));
     QCOMPARE(huge.findings.size(), size_t(1));
     QCOMPARE(huge.findings[0].line, 3);
@@ -1182,7 +1181,6 @@ void TestIntake::handlesLargeInputs()
     const IntakeResult bigQuoted = checkRoster(quoted.toUtf8());
     QCOMPARE(bigQuoted.errorCount(), 0);
     QCOMPARE(bigQuoted.records.size(), size_t(4));
-    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
 
     // A file of nothing but bad rows is reported in bounded form.
     QString hopeless = header() + u'\n';

@@ -1,5 +1,6 @@
 // The proof that runs after sealing: it passes on a right seal and names the
 // rows of a wrong one, without printing a roster value.
+#include "roster/intake/Masking.h"
 #include "roster/intake/Proof.h"
 #include "roster/intake/RosterIntake.h"
 #include "roster/intake/Sealer.h"
