@@ -295,15 +295,9 @@ void Intake::checkConfirmations()
                 "确认的身份证号（SCORE_QUERY_CONFIRMED_IDS 或 --confirm-id）中的第 %1 个%2")
                 .arg(i + 1)
                 .arg(shown(IdField, id));
-        const bool idShaped = characterCount(id) == idcard::kLength &&
-                              isAsciiDigits(QStringView(id).first(17)) &&
-                              (isAsciiDigit(id[17].unicode()) || id[17] == u'X');
-        if (!idShaped) {
-            add(Severity::Error, 0, 0,
-                which + QStringLiteral("不是 18 位的身份证号；应为 17 位数字加一位数字或大写 X"));
-        } else if (!id.endsWith(QStringLiteral("000"))) {
-            add(Severity::Error, 0, 0,
-                which + QStringLiteral("末尾不是 000，不需要确认；请检查是否抄错了号码"));
+        const std::string problem = values::confirmedIdProblem(id.toStdString());
+        if (!problem.empty()) {
+            add(Severity::Error, 0, 0, which + QString::fromStdString(problem));
         } else if (!m_confirmedSeen.contains(id)) {
             add(Severity::Error, 0, 0,
                 which + QStringLiteral("不在名单中：确认的号码要与名单里的一字不差；"
@@ -328,13 +322,16 @@ void Intake::noteNumericIds()
 
 IntakeResult Intake::run(const QByteArray &bytes)
 {
-    if (m_options.scoreDecimals < 0 || m_options.scoreDecimals > kMaxScoreDecimals ||
-        m_options.scoreMax < kMinScoreMax || m_options.scoreMax > kMaxScoreMax) {
-        add(Severity::Error, 0, 0,
-            QStringLiteral("成绩的小数位数应为 0 到 %1，满分应为 %2 到 %3")
-                .arg(kMaxScoreDecimals)
-                .arg(kMinScoreMax)
-                .arg(kMaxScoreMax));
+    // Options from code rather than the tools' command line are held to the
+    // same ranges.
+    const values::Checked<int> decimals =
+        values::checkScoreDecimals(std::to_string(m_options.scoreDecimals), values::kOptions);
+    const values::Checked<int> scoreMax =
+        values::checkScoreMax(std::to_string(m_options.scoreMax), values::kOptions);
+    if (!decimals.ok() || !scoreMax.ok()) {
+        for (const std::string &message : {decimals.message, scoreMax.message})
+            if (!message.empty())
+                add(Severity::Error, 0, 0, QString::fromStdString(message));
         return std::move(m_result);
     }
     if (bytes.size() > kMaxFileBytes) {
@@ -419,27 +416,6 @@ QString formatFinding(const QString &fileName, const Finding &finding)
     const QString severity =
         finding.severity == Severity::Error ? QStringLiteral("错误") : QStringLiteral("警告");
     return QStringLiteral("%1: %2: %3").arg(where, severity, finding.message);
-}
-
-QStringList splitIdList(QStringView text)
-{
-    QStringList out;
-    QString current;
-    CodePoints it(text);
-    char32_t c = 0;
-    const auto flush = [&] {
-        if (!current.isEmpty())
-            out << current;
-        current.clear();
-    };
-    while (it.next(&c)) {
-        if (c == ';' || c == ',' || c == 0xFF1B || c == 0xFF0C || csv::isWhiteSpace(c))
-            flush();
-        else
-            current += fromCodePoint(c);
-    }
-    flush();
-    return out;
 }
 
 } // namespace roster

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "roster/intake/RosterRecord.h"
+#include "roster/values/BuildValues.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,10 +31,6 @@ struct Finding
     QString message;
 };
 
-inline constexpr int kMaxScoreDecimals = 3;
-inline constexpr int kMinScoreMax = 1;
-inline constexpr int kMaxScoreMax = 1000;
-
 struct IntakeOptions
 {
     // Off: findings on the form of names and ticket numbers become warnings.
@@ -44,10 +41,10 @@ struct IntakeOptions
     // Test fixtures only: the same pair (and so the same numbers) on two
     // records becomes a warning, so the first-match rule can be tested.
     bool allowDuplicatePairs = false;
-    // The examination's scores: at most this many decimals (0 to
-    // kMaxScoreDecimals) and at most this full mark.
-    int scoreDecimals = 2;
-    int scoreMax = 100;
+    // The examination's scores: at most this many decimals and at most this
+    // full mark, in the ranges of roster/values.
+    int scoreDecimals = values::kDefaultScoreDecimals;
+    int scoreMax = values::kDefaultScoreMax;
     // ID-card numbers ending in 000 that the office has checked against its
     // records. A number cell keeps 15 significant digits, so an 18-digit ID
     // typed into one ends in 000; unlisted, such an ID is refused.
@@ -75,9 +72,5 @@ IntakeResult checkRoster(const QByteArray &fileBytes, const IntakeOptions &optio
 
 // "FILE:LINE:COLUMN: 错误: message" (or 警告); LINE and COLUMN left out when 0.
 QString formatFinding(const QString &fileName, const Finding &finding);
-
-// A list of ID-card numbers as an office writes it: separated by ';', ','
-// (half- or full-width) or white space; empty entries are dropped.
-QStringList splitIdList(QStringView text);
 
 } // namespace roster

@@ -159,24 +159,6 @@ SealOptions fixtureSealOptions(const QByteArray &seed)
     return o;
 }
 
-QString checkStrength(const SealOptions &options, bool testFixture)
-{
-    if (options.opslimit < crypto_pwhash_argon2id_OPSLIMIT_MIN ||
-        options.memlimitBytes < crypto_pwhash_argon2id_MEMLIMIT_MIN)
-        return QStringLiteral("key derivation strength below what Argon2id allows");
-    if (options.opslimit > crypto_pwhash_argon2id_OPSLIMIT_MAX ||
-        options.memlimitBytes > std::uint64_t(4096) << 20)
-        return QStringLiteral("key derivation strength above 4096 MiB or the Argon2id pass limit");
-    // At least 64 MiB, and at least 128 MiB passed over in all: one pass
-    // over 128 MiB, or two over 64.
-    const std::uint64_t mib = options.memlimitBytes >> 20;
-    if (!testFixture && (mib < 64 || options.opslimit * mib < 128))
-        return QStringLiteral(
-            "key derivation below 64 MiB, or below 128 MiB in all passes "
-            "(opslimit x MiB), is allowed for test fixtures only (--test-fixture)");
-    return {};
-}
-
 SealedRoster SealedImage::view() const
 {
     SealedRoster r;

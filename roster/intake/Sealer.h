@@ -6,6 +6,7 @@
 
 #include "roster/core/SealedRoster.h"
 #include "roster/intake/RosterRecord.h"
+#include "roster/values/BuildValues.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,8 +19,8 @@ namespace roster {
 
 struct SealOptions
 {
-    std::uint64_t opslimit = 3;
-    std::uint64_t memlimitBytes = std::uint64_t(64) << 20;
+    std::uint64_t opslimit = values::kDefaultOpslimit;
+    std::uint64_t memlimitBytes = values::kDefaultMemlimitMib << 20;
     QByteArray seed; // salt and everything else follow from it: same seed, same output
     int jobs = 0;    // worker threads; 0 means one per core this process may use
 };
@@ -36,10 +37,6 @@ QString tooManyRecords(int records);
 
 // The weakest strength libsodium allows: for test fixtures only.
 SealOptions fixtureSealOptions(const QByteArray &seed);
-
-// Refuses strengths below opslimit 2 / 64 MiB unless `testFixture`.
-// Returns an empty string when acceptable, else the reason.
-QString checkStrength(const SealOptions &options, bool testFixture);
 
 // The sealed roster as rostergen holds it before writing it out: the four
 // columns own their bytes here.

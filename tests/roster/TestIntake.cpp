@@ -162,8 +162,6 @@ private Q_SLOTS:
     void nonStrictStillFindsDuplicates();
     void findingsUnderOptions_data();
     void findingsUnderOptions();
-    void splitsIdLists_data();
-    void splitsIdLists();
     void allowDuplicatePairs();
     void undecodableBytes_data();
     void undecodableBytes();
@@ -872,11 +870,12 @@ void TestIntake::findingsUnderOptions_data()
          QStringLiteral("3:1:E:末尾是 000")},
         {zeros, typo});
     row("confirmation not ending in 000", toCsv(t), false, 2, 100, {t[0].id},
-        {QStringLiteral("0:0:E:中的第 1 个「%1」末尾不是 000，不需要确认")
+        {QStringLiteral("0:0:E:中的第 1 个「%1」（18 个字符）不是末尾为 000 的 18 位身份证号")
              .arg(maskIdCard(t[0].id))},
         {t[0].id});
     row("malformed confirmation", withField(1, Id, zeros), true, 2, 100, {zeros, zeros.left(17)},
-        {QStringLiteral("0:0:E:中的第 2 个「340102*******1600」不是 18 位的身份证号")},
+        {QStringLiteral("0:0:E:中的第 2 个「340102*******1600」（17 个字符）不是末尾为 000 的 18 "
+                        "位身份证号")},
         {zeros.left(17)});
     row("confirmed but absent", toCsv(t), true, 2, 100, {zeros},
         {QStringLiteral("0:0:E:「340102********6000」不在名单中")}, {zeros});
@@ -965,32 +964,6 @@ void TestIntake::findingsUnderOptions()
         for (const QString &s : hidden)
             QVERIFY2(!line.contains(s), qPrintable(line));
     }
-}
-
-void TestIntake::splitsIdLists_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("ids");
-
-    const QString a = QStringLiteral("340102199203016000");
-    const QString b = QStringLiteral("110105199203024000");
-    QTest::newRow("empty") << QString() << QStringList();
-    QTest::newRow("one") << a << QStringList{a};
-    QTest::newRow("semicolons") << a + u';' + b + u';' << QStringList{a, b};
-    QTest::newRow("commas and spaces")
-        << u' ' + a + QStringLiteral(" ,， ") + b << QStringList{a, b};
-    QTest::newRow("lines") << a + QStringLiteral("\r\n\r\n") + b + u'\n' << QStringList{a, b};
-    QTest::newRow("full-width semicolon") << a + QStringLiteral("；") + b << QStringList{a, b};
-    QTest::newRow("kept as typed")
-        << QStringLiteral("34010219920301600x;abc")
-        << QStringList{QStringLiteral("34010219920301600x"), QStringLiteral("abc")};
-}
-
-void TestIntake::splitsIdLists()
-{
-    QFETCH(QString, text);
-    QFETCH(QStringList, ids);
-    QCOMPARE(splitIdList(text), ids);
 }
 
 void TestIntake::undecodableBytes_data()

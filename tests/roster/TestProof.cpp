@@ -148,7 +148,10 @@ void TestProof::rosterverifyReadsAsSealed_data()
         << QStringLiteral("名单检查未通过，无法核对");
     QTest::newRow("out of range") << QStringList{QStringLiteral("--score-decimals"),
                                                  QStringLiteral("9")}
-                                  << 2 << QStringLiteral("--score-decimals 应为 0 到 3 的整数");
+                                  << 2
+                                  << QStringLiteral(
+                                         "rosterverify: --score-decimals 是 '9'：应为成绩"
+                                         "最多的小数位数，0 到 3 的整数");
     QTest::newRow("unknown option")
         << QStringList{QStringLiteral("--strict")} << 2 << QStringLiteral("用法: rosterverify");
 }
