@@ -2,9 +2,9 @@
 // the version, application title, phone number, key-derivation strength,
 // seed, score format and confirmed ID-card numbers, their defaults, how a
 // value is normalised, and the Chinese message when it is wrong. CMake asks
-// them through tools/buildvalues when it configures; rostergen, rosterverify
-// and the intake use them directly. C++ standard library only, so CMake can
-// compile the tool before anything else is built.
+// them through tools/buildvalues when it configures; rostergen, rosterverify,
+// the intake and the page generator use them directly. C++ standard library
+// only, so CMake can compile the tool before anything else is built.
 //
 // Texts are UTF-8. A message may have several lines, separated by '\n';
 // indented lines continue the one before.
