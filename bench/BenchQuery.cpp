@@ -45,7 +45,8 @@ int main(int argc, char **argv)
     const std::vector<roster::RosterRecord> records = roster::checkRoster(csv.readAll()).records;
     if (records.empty())
         return 1;
-    // The last record: the lookup walks every record before it.
+    // The file's last record: every lookup walks all slots, wherever its
+    // record stands, so any record would do.
     const roster::RosterRecord &last = records.back();
     const roster::SealedRoster &r = roster::builtInRoster();
 
@@ -126,6 +127,6 @@ int main(int argc, char **argv)
                 c, d, c / d);
     std::printf("  the file's record %d, tables of %d slots, medians of %d runs, alternating; "
                 "window's share %.1f ms\n",
-                int(records.size()), r.recordCount, runs, c - d);
+                int(records.size()), r.slotCount, runs, c - d);
     return 0;
 }

@@ -167,21 +167,20 @@ int main(int argc, char **argv)
     const testsupport::FilledTables filled(r);
     const RosterTables tables = filled.refs();
 
-    qint16 cursor = 0;
     const RosterRecord &last = records.back();
-    const double lookupLast = medianSeconds(
-        5, [&] { lookup(r, tables, utf16(last.idCard), utf16(last.ticket), cursor); });
-    const double lookupMiss = medianSeconds(
-        5, [&] { lookup(r, tables, utf16(last.idCard), utf16(records[0].ticket), cursor); });
+    const double lookupLast =
+        medianSeconds(5, [&] { lookup(r, tables, utf16(last.idCard), utf16(last.ticket)); });
+    const double lookupMiss =
+        medianSeconds(5, [&] { lookup(r, tables, utf16(last.idCard), utf16(records[0].ticket)); });
     std::printf("lookup of the last record: %.1f ms, %.3f x one Argon2id (goal <= 1.05)\n",
                 lookupLast * 1e3, lookupLast / argon);
     std::printf("lookup that finds nothing: %.1f ms, %.3f x one Argon2id (goal <= 1.05)\n",
                 lookupMiss * 1e3, lookupMiss / argon);
 
     const PairKey key = PairKey::derive(r.kdf, utf16(last.idCard), utf16(records[0].ticket));
-    const double scanOnly = medianSeconds(21, [&] { scan(key, tables, r.recordCount, cursor); });
-    std::printf("scan of %d slots alone: %.3f ms (%.2f us per slot)\n", r.recordCount,
-                scanOnly * 1e3, scanOnly * 1e6 / r.recordCount);
+    const double scanOnly = medianSeconds(21, [&] { scan(key, tables, r.slotCount); });
+    std::printf("scan of %d slots alone: %.3f ms (%.2f us per slot)\n", r.slotCount, scanOnly * 1e3,
+                scanOnly * 1e6 / r.slotCount);
 
     printAttacker(r.kdf, int(records.size()));
     printStrengths(int(records.size()));

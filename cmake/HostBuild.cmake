@@ -1,7 +1,8 @@
 # What the Windows tree takes from the Linux build tree SCORE_QUERY_HOST_BUILD,
 # so that both programs carry the same bytes and there is one set of build
 # values: the sealed roster source rostergen generated, the icon icongen drew,
-# and the title, phone number and version from that tree's CMakeCache.txt.
+# the title and phone number from that tree's CMakeCache.txt, and the release's
+# version that its build wrote once the roster was proven.
 #
 # Sets SCORE_QUERY_HOST_SEALED_SOURCE, SCORE_QUERY_HOST_PROOF_STAMP,
 # SCORE_QUERY_HOST_ICON, SCORE_QUERY_APP_TITLE, SCORE_QUERY_CONTACT_PHONE and SCORE_QUERY_VERSION.
@@ -22,8 +23,8 @@ if(NOT EXISTS "${_host}/CMakeCache.txt")
 endif()
 
 load_cache("${_host}" READ_WITH_PREFIX _host_
-    CMAKE_HOME_DIRECTORY CMAKE_PROJECT_VERSION SCORE_QUERY_EFFECTIVE_VERSION
-    SCORE_QUERY_APP_TITLE SCORE_QUERY_CONTACT_PHONE SCORE_QUERY_ICON_ICO)
+    CMAKE_HOME_DIRECTORY SCORE_QUERY_APP_TITLE SCORE_QUERY_CONTACT_PHONE SCORE_QUERY_ICON_ICO
+    SCORE_QUERY_RELEASE_VERSION_FILE)
 
 # Another checkout's tree could carry other texts and another form.
 file(REAL_PATH "${_host_CMAKE_HOME_DIRECTORY}" _host_source)
@@ -46,18 +47,6 @@ foreach(_v SCORE_QUERY_APP_TITLE SCORE_QUERY_CONTACT_PHONE)
     set(${_v} "${_host_${_v}}")
 endforeach()
 
-# The release's version as the Linux packages carry it (cmake/BuildValues.cmake).
-set(SCORE_QUERY_VERSION "${_host_SCORE_QUERY_EFFECTIVE_VERSION}")
-if(NOT SCORE_QUERY_VERSION)
-    set(SCORE_QUERY_VERSION "${_host_CMAKE_PROJECT_VERSION}")
-endif()
-if(NOT SCORE_QUERY_VERSION)
-    set(SCORE_QUERY_VERSION "${PROJECT_VERSION}")
-endif()
-if(NOT SCORE_QUERY_VERSION MATCHES "^[0-9]+(\\.[0-9]+)?(\\.[0-9]+)?(\\.[0-9]+)?(\\+[0-9A-Za-z.]+)?$")
-    message(FATAL_ERROR "version '${SCORE_QUERY_VERSION}' from '${_host}' is not N[.N[.N[.N]]][+tag]")
-endif()
-
 set(SCORE_QUERY_HOST_SEALED_SOURCE "${_host}/sq_roster_builtin/SealedRosterData.cpp")
 # Written by the Linux tree only once every record was looked up right.
 set(SCORE_QUERY_HOST_PROOF_STAMP "${_host}/sq_roster_builtin/proof.stamp")
@@ -65,14 +54,25 @@ set(SCORE_QUERY_HOST_ICON "${_host_SCORE_QUERY_ICON_ICO}")
 if(NOT SCORE_QUERY_HOST_ICON)
     set(SCORE_QUERY_HOST_ICON "${_host}/icon/score-query.ico")
 endif()
-foreach(_f "${SCORE_QUERY_HOST_SEALED_SOURCE}" "${SCORE_QUERY_HOST_ICON}")
+# The release's version as the Linux packages carry it, written by that
+# tree's build once its proof passed.
+set(_release "${_host_SCORE_QUERY_RELEASE_VERSION_FILE}")
+if(NOT _release)
+    set(_release "${_host}/release-version.txt")
+endif()
+foreach(_f "${SCORE_QUERY_HOST_SEALED_SOURCE}" "${SCORE_QUERY_HOST_ICON}" "${_release}")
     if(NOT EXISTS "${_f}")
         message(FATAL_ERROR "SCORE_QUERY_HOST_BUILD '${_host}' is configured but not built: "
             "'${_f}' is missing. Run: cmake --build ${_host}")
     endif()
 endforeach()
+file(STRINGS "${_release}" SCORE_QUERY_VERSION LIMIT_COUNT 1)
+# The resource script and the page's file name take it as it stands.
+if(NOT SCORE_QUERY_VERSION MATCHES "^[0-9A-Za-z.+]+$")
+    message(FATAL_ERROR "「${_release}」中没有版本号：请重新构建 ${_host}")
+endif()
 
-# A new title or phone number in the Linux tree configures this tree again.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_host}/CMakeCache.txt")
+# A new title, phone number or version in the Linux tree configures this tree again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_host}/CMakeCache.txt" "${_release}")
 
 message(STATUS "Host build: ${_host} (version ${SCORE_QUERY_VERSION})")

@@ -25,17 +25,27 @@ set(_doc_dir "${CMAKE_INSTALL_DATAROOTDIR}/doc/score-query")
 
 configure_file("${_pkg_src}/score-query.desktop.in" "${_pkg_out}/score-query.desktop" @ONLY)
 configure_file("${_pkg_src}/copyright.in" "${_pkg_out}/copyright" @ONLY)
-configure_file("${_pkg_src}/changelog.in" "${_pkg_out}/changelog" @ONLY)
-configure_file("${_pkg_src}/score-query.1.in" "${_pkg_out}/score-query.1" @ONLY)
+# The changelog and man page carry the release's version, which is known
+# only once the build has proven the roster: configured now with the version
+# left as @SCORE_QUERY_VERSION@, filled in by the build.
+function(_sq_configure_but_version in out)
+    set(SCORE_QUERY_VERSION "@SCORE_QUERY_VERSION@")
+    configure_file("${in}" "${out}" @ONLY)
+endfunction()
 
 # Debian wants these gzip -9 without a name or time stamp (-n), so the
 # package is the same however often it is built.
 set(_gz)
 foreach(f changelog score-query.1)
+    _sq_configure_but_version("${_pkg_src}/${f}.in" "${_pkg_out}/${f}.in")
     add_custom_command(OUTPUT "${_pkg_out}/${f}.gz"
+        COMMAND ${CMAKE_COMMAND} -DIN=${_pkg_out}/${f}.in -DOUT=${_pkg_out}/${f}
+            -DVERSION_FILE=${SCORE_QUERY_RELEASE_VERSION_FILE}
+            -P "${CMAKE_CURRENT_LIST_DIR}/ReleaseVersionText.cmake"
         COMMAND gzip -9nkf "${_pkg_out}/${f}"
-        DEPENDS "${_pkg_out}/${f}"
-        COMMENT "为安装包压缩 ${f}"
+        DEPENDS "${_pkg_out}/${f}.in" "${SCORE_QUERY_RELEASE_VERSION_FILE}"
+            "${CMAKE_CURRENT_LIST_DIR}/ReleaseVersionText.cmake"
+        COMMENT "为安装包写入版本号并压缩 ${f}"
         VERBATIM)
     list(APPEND _gz "${_pkg_out}/${f}.gz")
 endforeach()
@@ -49,9 +59,12 @@ install(FILES "${_pkg_out}/copyright" "${_pkg_out}/changelog.gz" DESTINATION ${_
 install(FILES "${_pkg_out}/score-query.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_PACKAGE_NAME score-query)
-# The release's version (cmake/BuildValues.cmake), not project()'s: the office
-# sets it or it names the roster, and the file names and Version: carry it.
-set(CPACK_PACKAGE_VERSION "${SCORE_QUERY_VERSION}")
+# The release's version, not project()'s: the office sets it or it names the
+# sealed tables, and the file names and Version: carry it. cpack reads it
+# from the build (cmake/PackageVersion.cmake); this is a placeholder.
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_SQ_RELEASE_VERSION_FILE "${SCORE_QUERY_RELEASE_VERSION_FILE}")
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/PackageVersion.cmake")
 set(CPACK_PACKAGE_VENDOR "${SCORE_QUERY_OFFICE}")
 set(CPACK_PACKAGE_CONTACT "${SCORE_QUERY_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "written-exam score lookup for the 2024 Jixian teacher recruitment")
@@ -72,8 +85,7 @@ execute_process(COMMAND dpkg --print-architecture
 if(NOT _deb_arch)
     set(_deb_arch "${CMAKE_SYSTEM_PROCESSOR}")
 endif()
-# The tarball holds a relocatable bin/ share/ tree under one top directory.
-set(CPACK_PACKAGE_FILE_NAME "score-query-${SCORE_QUERY_VERSION}-linux-${_deb_arch}")
+set(CPACK_SQ_ARCH "${_deb_arch}")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${_deb_arch}")
@@ -85,7 +97,6 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming, fonts-wqy-zenhei")
 
 # A source package would carry build trees and the roster CSV; keep it to sources.
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_PACKAGE_FILE_NAME "score-query-${SCORE_QUERY_VERSION}-source")
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/build-[^/]*/" "\\\\.swp$")
 
 include(CPack)

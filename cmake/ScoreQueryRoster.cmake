@@ -9,14 +9,15 @@
 # SEALED_SOURCE, CONFIRMED_IDS_FILE, INTAKE_ARGS (rostergen's intake options)
 # and ROSTER_FUNCTION say what it was sealed from and how, for rosterverify. TEST_FIXTURE allows the
 # weak key derivation that keeps test rosters fast; ALLOW_DUPLICATE_PAIRS (only
-# with TEST_FIXTURE) lets a fixture hold the same pair twice. CONFIRMED_IDS
+# with TEST_FIXTURE, which rostergen holds to) lets a fixture hold the same
+# pair twice. CONFIRMED_IDS
 # reach rostergen in a file in the build tree, never on its command line,
 # which a failing build prints.
 function(score_query_add_roster target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "TEST_FIXTURE;ALLOW_DUPLICATE_PAIRS"
         "CSV;FUNCTION;SEED;OPSLIMIT;MEMLIMIT_MIB;STRICT;SCORE_DECIMALS;SCORE_MAX" "CONFIRMED_IDS")
     if(NOT arg_CSV OR NOT arg_FUNCTION)
-        message(FATAL_ERROR "score_query_add_roster(${target}): CSV and FUNCTION are required")
+        message(FATAL_ERROR "score_query_add_roster(${target})：必须写明 CSV 和 FUNCTION")
     endif()
     get_filename_component(csv "${arg_CSV}" ABSOLUTE)
     if(NOT arg_SEED)
@@ -27,17 +28,15 @@ function(score_query_add_roster target)
     set(args seal --in "${csv}" --out "${out}" --function "${arg_FUNCTION}" --seed "${arg_SEED}")
     if(arg_TEST_FIXTURE)
         list(APPEND args --test-fixture)
-        if(arg_ALLOW_DUPLICATE_PAIRS)
-            list(APPEND args --allow-duplicate-pairs)
-        endif()
     else()
-        if(arg_ALLOW_DUPLICATE_PAIRS)
-            message(FATAL_ERROR "score_query_add_roster(${target}): ALLOW_DUPLICATE_PAIRS needs TEST_FIXTURE")
-        endif()
         if(NOT arg_OPSLIMIT OR NOT arg_MEMLIMIT_MIB)
-            message(FATAL_ERROR "score_query_add_roster(${target}): OPSLIMIT and MEMLIMIT_MIB are required")
+            message(FATAL_ERROR "score_query_add_roster(${target})：不是 TEST_FIXTURE 时必须写明 OPSLIMIT 和 MEMLIMIT_MIB")
         endif()
         list(APPEND args --opslimit ${arg_OPSLIMIT} --memlimit-mib ${arg_MEMLIMIT_MIB})
+    endif()
+    # rostergen refuses it outside a test fixture.
+    if(arg_ALLOW_DUPLICATE_PAIRS)
+        list(APPEND args --allow-duplicate-pairs)
     endif()
     # The intake options, which the proof must be given alike.
     set(intake)
@@ -81,7 +80,7 @@ function(score_query_add_rosterverify target)
     get_target_property(intake ${arg_ROSTER} INTAKE_ARGS)
     string(REGEX MATCH "^(.*)::([A-Za-z_][A-Za-z0-9_]*)$" qualified "${fn}")
     if(NOT qualified)
-        message(FATAL_ERROR "score_query_add_rosterverify(${target}): '${fn}' is not ns::name")
+        message(FATAL_ERROR "score_query_add_rosterverify(${target})：「${fn}」不是 名字空间::函数名 的写法")
     endif()
     set(ns "${CMAKE_MATCH_1}")
     set(name "${CMAKE_MATCH_2}")

@@ -4,9 +4,10 @@
 // input, and through the formatting and masking of what comes out. Besides what the
 // sanitizers catch, it checks what must hold for any file; a violation says
 // what broke and aborts, so libFuzzer keeps the input.
-#include "roster/core/SealedRoster.h"
 #include "roster/intake/CsvReader.h"
+#include "roster/intake/Masking.h"
 #include "roster/intake/RosterIntake.h"
+#include "roster/intake/Sealer.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -263,7 +264,7 @@ bool isDeclaredScore(const QString &v, const IntakeOptions &o)
 {
     if (v == QStringLiteral("0") || v == QStringLiteral("缺考"))
         return true;
-    static const QRegularExpression forms[kMaxScoreDecimals + 1] = {
+    static const QRegularExpression forms[values::kMaxScoreDecimals + 1] = {
         QRegularExpression(QStringLiteral("^[1-9][0-9]{0,3}$")),
         QRegularExpression(QStringLiteral("^[1-9][0-9]{0,3}(\\.[1-9])?$")),
         QRegularExpression(QStringLiteral("^[1-9][0-9]{0,3}(\\.[0-9]?[1-9])?$")),
@@ -519,7 +520,7 @@ Declared declaredOptions(const QByteArray &bytes, const csv::DecodedText &decode
     Declared d;
     d.options.strict = false;
     d.options.scoreDecimals = int(h % 4);
-    static constexpr int kMaxima[] = {100, 150, 1, kMaxScoreMax};
+    static constexpr int kMaxima[] = {100, 150, 1, values::kMaxScoreMax};
     d.options.scoreMax = kMaxima[(h >> 2) % 4];
     if (!decoded.ok())
         return d;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# build-values.sh SOURCE_DIR: each wrong build value must stop CMake's
-# configure step with the Chinese message that names it; each right one must
-# pass, and reach the build as the program will show it (the phone number in
-# ASCII) or as the packages will carry it (the version).
+# build-values.sh SOURCE_DIR: a wrong build value must stop CMake's configure
+# step with the Chinese message that names it, as the rules (roster/values,
+# asked through tools/buildvalues) word it; a right one must pass, and reach
+# the build as the program will show it (the phone number in ASCII) or as the
+# release's version will be made from it.
 set -uo pipefail
 src=$1
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/build-values.XXXXXX")
@@ -64,8 +65,9 @@ refused_naming() {
 }
 
 # accepted "KEY=VALUE..." -DVAR=value...: configure passes, and each KEY has
-# VALUE: phone (what the program shows and the cache keeps), version, parts
-# (MAJOR MINOR PATCH TAG, '|'-separated), says (a line configure prints).
+# VALUE: phone (what the program shows and the cache keeps), given (the
+# office's version as the build records it for the release's), says (a
+# line configure prints).
 accepted() {
     local wants=$1 i=$((n += 1))
     shift
@@ -87,13 +89,9 @@ accepted() {
                     [ "$(cache SCORE_QUERY_CONTACT_PHONE)" = "$want" ] ||
                         problems+=("the cache keeps '$(cache SCORE_QUERY_CONTACT_PHONE)', wanted '$want'")
                     ;;
-                version)
-                    [ "$(cache SCORE_QUERY_EFFECTIVE_VERSION)" = "$want" ] ||
-                        problems+=("version '$(cache SCORE_QUERY_EFFECTIVE_VERSION)', wanted '$want'")
-                    ;;
-                parts)
-                    have="$(cache SCORE_QUERY_VERSION_MAJOR)|$(cache SCORE_QUERY_VERSION_MINOR)|$(cache SCORE_QUERY_VERSION_PATCH)|$(cache SCORE_QUERY_VERSION_TAG)"
-                    [ "$have" = "$want" ] || problems+=("version parts '$have', wanted '$want'")
+                given)
+                    have=$(sed -n 2p "$dir/buildvalues/version-given.txt")
+                    [ "$have" = "$want" ] || problems+=("version given as '$have', wanted '$want'")
                     ;;
                 says)
                     grep -qxF -- "$want" "$dir.log" || problems+=("no line '$want'")
@@ -110,65 +108,45 @@ accepted() {
     ) &
 }
 
+# Each value's rules have their table of cases where they live
+# (tests/roster/TestBuildValues.cpp); here each value is refused once, with
+# its message as the office reads it, and the right ones reach the build.
 P=-DSCORE_QUERY_CONTACT_PHONE
-bad_phone() { echo "SCORE_QUERY_CONTACT_PHONE（咨询电话）「$1」的写法不对。"; }
-for phone in 123 0551-123456 "0551 1234567" "(0551)1234567" 05511234567 0551-123456789 \
-    00551-1234567 551-1234567 0551-1234567- 0551-1234567-1234567 0551—1234567 0551-1234567转 \
-    23912345678 1391234567 139123456789 "0551-1234567 转8001" "+86 13912345678"; do
-    refused "$(bad_phone "$phone")" "$P=$phone"
-done
+refused "SCORE_QUERY_CONTACT_PHONE（咨询电话）「0551 1234567」的写法不对。 固定电话：区号（3 或 4 位，以 0 开头）、-、号码（7 或 8 位）， 例如 0551-1234567、010-12345678；" \
+    "$P=0551 1234567"
 accepted "phone=0000-0000000" # the default
-for phone in 0551-1234567 010-12345678 0551-12345678 010-1234567 13912345678 0551-1234567-8001 \
-    0551-1234567-8; do
-    accepted "phone=$phone" "$P=$phone"
-done
+accepted "phone=0551-1234567-8001" "$P=0551-1234567-8001"
 normalised() { echo "phone=$2;says=SCORE_QUERY_CONTACT_PHONE（咨询电话）：「$1」按「$2」写入程序。"; }
-accepted "$(normalised 0551-1234567转8001 0551-1234567-8001)" "$P=0551-1234567转8001"
-accepted "$(normalised ０５５１－１２３４５６７ 0551-1234567)" "$P=０５５１－１２３４５６７"
-accepted "$(normalised ０１０-１２３４５６７８ 010-12345678)" "$P=０１０-１２３４５６７８"
-accepted "$(normalised １３９１２３４５６７８ 13912345678)" "$P=１３９１２３４５６７８"
 accepted "$(normalised 0551－1234567转８００１ 0551-1234567-8001)" "$P=0551－1234567转８００１"
 
 V=-DSCORE_QUERY_VERSION
-for version in 1.0 v1.0.1 1.0.1-2 1.0.70000 1.0.1+ "1.0.1+a b" 1.0.1~rc1 " 1.0.1" 1.0.1.2; do
-    refused "SCORE_QUERY_VERSION（版本号）「$version」的写法不对。" "$V=$version"
-done
-project=$(sed -n 's/^project(ScoreQuery VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")
-digest() { sha256sum <"$1" | cut -c1-8; }
-sample_digest=$(digest "$src/roster/sample-roster.csv")
-accepted "version=$project+$sample_digest;parts=${project//./|}|$sample_digest"
-accepted "version=$project+$sample_digest" "$V="
-accepted "version=$project+$(digest "$src/tests/fixtures/small-roster.csv")" \
-    "-DSCORE_QUERY_ROSTER=$src/tests/fixtures/small-roster.csv"
-accepted "version=1.0.1;parts=1|0|1|" "$V=1.0.1"
-accepted "version=2.3.4+b2.x;parts=2|3|4|b2.x" "$V=2.3.4+b2.x"
-accepted "version=65535.0.10;parts=65535|0|10|" "$V=65535.0.10"
+refused "SCORE_QUERY_VERSION（版本号）「1.0.1~rc1」的写法不对。 应为用 . 隔开的 3 个整数，每个不超过 65535" "$V=1.0.1~rc1"
+accepted "given=" "$V="
+accepted "given=2.3.4+b2.x" "$V=2.3.4+b2.x"
 
-refused "SCORE_QUERY_KDF_OPSLIMIT（遍数）「0」不对。" -DSCORE_QUERY_KDF_OPSLIMIT=0
-refused "SCORE_QUERY_KDF_OPSLIMIT（遍数）「three」不对。" -DSCORE_QUERY_KDF_OPSLIMIT=three
-refused "SCORE_QUERY_KDF_OPSLIMIT（遍数）「101」不对。" -DSCORE_QUERY_KDF_OPSLIMIT=101
+refused "SCORE_QUERY_KDF_OPSLIMIT（遍数）「0」不对。 应为 1 到 100 的整数，默认 1。" -DSCORE_QUERY_KDF_OPSLIMIT=0
 refused "SCORE_QUERY_KDF_OPSLIMIT（遍数）× SCORE_QUERY_KDF_MEMLIMIT_MIB（内存）是 64。" \
     -DSCORE_QUERY_KDF_OPSLIMIT=1 -DSCORE_QUERY_KDF_MEMLIMIT_MIB=64
-refused "SCORE_QUERY_KDF_MEMLIMIT_MIB（内存）「32」不对。" -DSCORE_QUERY_KDF_MEMLIMIT_MIB=32
 refused "SCORE_QUERY_KDF_MEMLIMIT_MIB（内存）「8192」不对。" -DSCORE_QUERY_KDF_MEMLIMIT_MIB=8192
 refused "SCORE_QUERY_ROSTER（名单）：找不到名单文件「$tmp/no-such.csv」。" -DSCORE_QUERY_ROSTER="$tmp/no-such.csv"
 refused "SCORE_QUERY_ROSTER（名单）：找不到名单文件「$src/roster」。" -DSCORE_QUERY_ROSTER="$src/roster"
 refused "SCORE_QUERY_APP_TITLE（标题）不能为空。" -DSCORE_QUERY_APP_TITLE=
 refused 'SCORE_QUERY_APP_TITLE（标题）中不能有英文双引号 "、反斜杠 \ 或换行。' '-DSCORE_QUERY_APP_TITLE=a"b'
-refused 'SCORE_QUERY_APP_TITLE（标题）中不能有英文双引号 "、反斜杠 \ 或换行。' '-DSCORE_QUERY_APP_TITLE=a\b'
 refused "SCORE_QUERY_BUILD_SEED（种子）「a b」不对。" '-DSCORE_QUERY_BUILD_SEED=a b'
-refused "SCORE_QUERY_SCORE_DECIMALS 是 '4'：应为成绩最多的小数位数" -DSCORE_QUERY_SCORE_DECIMALS=4
 refused "SCORE_QUERY_SCORE_DECIMALS 是 'two'：应为成绩最多的小数位数" -DSCORE_QUERY_SCORE_DECIMALS=two
-refused "SCORE_QUERY_SCORE_MAX 是 '0'：应为本次考试的满分" -DSCORE_QUERY_SCORE_MAX=0
 refused "SCORE_QUERY_SCORE_MAX 是 '1001'：应为本次考试的满分" -DSCORE_QUERY_SCORE_MAX=1001
+# Every wrong value is said at once.
+refused "SCORE_QUERY_SCORE_DECIMALS 是 '4'：应为成绩最多的小数位数，0 到 3 的整数 SCORE_QUERY_SCORE_MAX 是 '0'：应为本次考试的满分" \
+    -DSCORE_QUERY_SCORE_DECIMALS=4 -DSCORE_QUERY_SCORE_MAX=0
 refused "SCORE_QUERY_CONFIRMED_IDS 的第 1 个号码（18 个字符）不是末尾为 000 的 18 位身份证号" \
     -DSCORE_QUERY_CONFIRMED_IDS=340828199208151001
 refused "SCORE_QUERY_CONFIRMED_IDS 的第 2 个号码有 19 位，应为 18 位身份证号" \
     '-DSCORE_QUERY_CONFIRMED_IDS=340828199208151000;3408281992081510000'
-accepted "phone=0551-1234567" "$P=0551-1234567" -DSCORE_QUERY_KDF_OPSLIMIT=2 \
+accepted "phone=0551-1234567;given=1.0.1" "$P=0551-1234567" -DSCORE_QUERY_KDF_OPSLIMIT=2 \
     -DSCORE_QUERY_KDF_MEMLIMIT_MIB=128 -DSCORE_QUERY_BUILD_SEED=office-2024.v1 \
     "-DSCORE_QUERY_APP_TITLE=霁县 笔试成绩查询" -DSCORE_QUERY_SCORE_DECIMALS=3 \
-    -DSCORE_QUERY_SCORE_MAX=150 "-DSCORE_QUERY_CONFIRMED_IDS=340828199208151000, 340102199203016000"
+    -DSCORE_QUERY_SCORE_MAX=150 "-DSCORE_QUERY_CONFIRMED_IDS=340828199208151000, 340102199203016000" \
+    -DSCORE_QUERY_VERSION=1.0.1
 # A refused confirmation is named by its place, never printed: logs travel.
 refused_naming SCORE_QUERY_CONFIRMED_IDS -DSCORE_QUERY_CONFIRMED_IDS=340828199208151001
 refused_naming SCORE_QUERY_CONFIRMED_IDS '-DSCORE_QUERY_CONFIRMED_IDS=340828199208151000;3408281992081510000'
@@ -185,8 +163,11 @@ for i in $(seq "$n"); do
 done
 
 # The office reads Chinese: no message of the build values is in English only.
+# A message that only passes on the rules' own (a variable) is theirs to
+# word, and TestBuildValues checks it.
 while IFS= read -r line; do
-    if LC_ALL=C.UTF-8 grep -qP '\p{Han}' <<<"$line"; then
+    if LC_ALL=C.UTF-8 grep -qP '\p{Han}' <<<"$line" ||
+        grep -qE '^ *message\([A-Z_]+ "\$\{[A-Za-z_]+\}"\)$' <<<"$line"; then
         passed=$((passed + 1))
     else
         failed=$((failed + 1))

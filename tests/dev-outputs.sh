@@ -30,9 +30,9 @@ stub() { # stub NAME BODY: an executable NAME on the front of PATH
     printf '#!/usr/bin/env bash\n%s\n' "$2" >"$stubs/$1"
     chmod +x "$stubs/$1"
 }
-# Configure writes the cache the package step reads the version from; the
-# Linux build links bin/score-query unless told to fail before or after
-# that, the Windows build (a tree named win32) bin/score-query.exe, the web
+# Configure writes the cache that names the file the package step reads the
+# version from, which the Linux build writes; it links bin/score-query unless
+# told to fail before or after that, the Windows build (a tree named win32) bin/score-query.exe, the web
 # page's (a tree named web) its page.
 stub cmake '
 if [ "$1" = --build ] && [ "${2##*/}" = web ]; then
@@ -48,13 +48,14 @@ fi
 if [ "$1" = --build ]; then
     [ "${STUB_BUILD:-ok}" = fail ] && { echo "FAILED: sq_roster_builtin/SealedRosterData.cpp"; exit 1; }
     mkdir -p "$2/bin" && echo "program $STUB_RUN" >"$2/bin/score-query"
+    echo 1.0.0+5tub >"$2/release-version.txt"
     echo "[165/165] Linking CXX executable bin/score-query"
     [ "${STUB_BUILD:-ok}" = late ] && { echo "FAILED: tests/qt/test_soak"; exit 1; }
     exit 0
 fi
 while [ $# -gt 0 ]; do [ "$1" = -B ] && dir=$2; shift; done
 [ "${STUB_CONFIGURE:-ok}" = ok ] || { echo "CMake Error at cmake/BuildValues.cmake:1 (message):" >&2; exit 1; }
-mkdir -p "$dir" && echo "SCORE_QUERY_EFFECTIVE_VERSION:INTERNAL=1.0.0+5tub" >"$dir/CMakeCache.txt"'
+mkdir -p "$dir" && echo "SCORE_QUERY_RELEASE_VERSION_FILE:INTERNAL=$dir/release-version.txt" >"$dir/CMakeCache.txt"'
 # Run in the build tree, as dev does.
 stub cpack '
 [ "${STUB_CPACK:-ok}" = fail ] && exit 1

@@ -17,12 +17,13 @@ for tool in cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate readelf;
 done
 
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
-version=$(cache SCORE_QUERY_EFFECTIVE_VERSION)
-# The office's version, or the project's tagged with the roster file's digest.
+version=$(head -n 1 "$(cache SCORE_QUERY_RELEASE_VERSION_FILE)")
+# The office's version, or the project's tagged with the first 8 hex digits
+# of the sealed tables' digest, as anyone can check them with rosterverify.
 if [ -n "$(cache SCORE_QUERY_VERSION)" ]; then
     expected_version=$(cache SCORE_QUERY_VERSION)
 else
-    expected_version="$(cache CMAKE_PROJECT_VERSION)+$(sha256sum <"$(cache SCORE_QUERY_ROSTER)" | cut -c1-8)"
+    expected_version="$(cache CMAKE_PROJECT_VERSION)+$("$build/bin/rosterverify" --tables-digest | cut -c1-8)"
 fi
 arch=$(dpkg --print-architecture)
 caption_source="$src/app/form/Texts.h"

@@ -10,10 +10,10 @@ Form1::Form1(Form1View &view, const roster::SealedRoster &roster, BuildTexts tex
     : m_view(view)
     , m_roster(roster)
     , m_texts(std::move(texts))
-    , zhunkaozhenghao(roster.recordCount)
-    , xingming(roster.recordCount)
-    , shenfenzhenghao(roster.recordCount)
-    , chengji(roster.recordCount)
+    , zhunkaozhenghao(roster.slotCount)
+    , xingming(roster.slotCount)
+    , shenfenzhenghao(roster.slotCount)
+    , chengji(roster.slotCount)
 {}
 
 void Form1::Load()
@@ -68,13 +68,16 @@ void Form1::Command3_Click()
     m_view.setBusy(true);
     std::u16string idCard = m_view.text(0);
     std::u16string ticket = m_view.text(1);
-    const roster::LookupAnswer answer =
-        roster::lookup(m_roster, {zhunkaozhenghao, xingming, shenfenzhenghao, chengji}, idCard,
-                       ticket, m_recordCursor);
+    const roster::LookupAnswer answer = roster::lookup(
+        m_roster, {zhunkaozhenghao, xingming, shenfenzhenghao, chengji}, idCard, ticket);
     // Our copies of the typed numbers served the key derivation only.
     roster::wipe(idCard);
     roster::wipe(ticket);
     m_view.setBusy(false);
+    // The sealer keeps the slots within what the cursor reaches.
+    static_assert(roster::kMaxSlots + 1 <= INT16_MAX);
+    if (answer.status != roster::LookupStatus::Failed)
+        m_recordCursor = std::int16_t(answer.slot);
 
     if (answer.status == roster::LookupStatus::Found) {
         showFound(answer);
@@ -95,13 +98,14 @@ void Form1::showFound(const roster::LookupAnswer &answer)
     m_view.setShown(Control::Command3, false);
     m_view.setShown(Control::Command2, true);
     m_view.setShown(Control::Command1, true);
-    m_view.setText(2, answer.name);
+    m_view.setText(2, answer.name.view());
     m_view.setShown(Control::Text1_2, true);
-    m_view.setText(3, answer.score);
+    m_view.setText(3, answer.score.view());
     // Read back from the box: what it shows is what is replaced.
-    const std::u16string stored = m_view.text(3);
+    std::u16string stored = m_view.text(3);
     if (const std::u16string_view shown = texts::shownScore(stored); shown != stored)
         m_view.setText(3, shown);
+    roster::wipe(stored);
     m_view.setShown(Control::Text1_3, true);
     m_view.setShown(Control::Label3, true);
     m_view.setShown(Control::Label4, true);

@@ -2,8 +2,7 @@
 // the sealed tables of the Linux build, driven from a Web Worker. The worker
 // writes the two typed numbers as UTF-16 code units into a buffer from
 // sq_typed, calls sq_lookup, reads the name and score, then sq_forget. The
-// tables are filled once, as Form1's Load does, and the record cursor lives
-// here as Form1's member does.
+// tables are filled once, as Form1's Load does.
 #include "app/form/Texts.h"
 #include "roster/core/RosterDigest.h"
 #include "roster/core/ScoreLookup.h"
@@ -16,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The roster this engine carries: the build's own, or a test fixture's.
 #ifndef SQ_ROSTER_NAMESPACE
@@ -37,15 +37,15 @@ const roster::SealedRoster &sealed()
 struct Engine
 {
     const roster::FilledTables tables{sealed()};
-    std::int16_t recordCursor = 0;
 
     // The typed numbers, ID-card number first, in guarded memory.
     roster::SecureBuffer typed;
     std::size_t idUnits = 0;
     std::size_t ticketUnits = 0;
 
-    std::u16string name;
-    std::u16string shownScore;
+    // The last answer, in guarded memory too.
+    roster::SecureText name;
+    roster::SecureText shownScore;
 };
 
 Engine *g_engine = nullptr;
@@ -90,20 +90,14 @@ EMSCRIPTEN_KEEPALIVE int sq_lookup()
     const auto *units = reinterpret_cast<const char16_t *>(e.typed.data());
     const std::u16string_view idCard(units, e.idUnits);
     const std::u16string_view ticket(units + e.idUnits, e.ticketUnits);
-    roster::LookupAnswer answer =
-        roster::lookup(sealed(), e.tables.refs(), idCard, ticket, e.recordCursor);
+    roster::LookupAnswer answer = roster::lookup(sealed(), e.tables.refs(), idCard, ticket);
     // The typed numbers served the key derivation only; freeing wipes them.
     e.typed = roster::SecureBuffer();
     e.idUnits = e.ticketUnits = 0;
 
-    roster::wipe(e.name);
-    roster::wipe(e.shownScore);
-    if (answer.status == roster::LookupStatus::Found) {
-        e.name = answer.name;
-        e.shownScore = form::texts::shownScore(answer.score);
-    }
-    roster::wipe(answer.name);
-    roster::wipe(answer.score);
+    // Freeing wipes the last answer too.
+    e.name = std::move(answer.name);
+    e.shownScore = roster::SecureText(form::texts::shownScore(answer.score.view()));
     switch (answer.status) {
     case roster::LookupStatus::Found:
         return 0;
@@ -120,7 +114,7 @@ EMSCRIPTEN_KEEPALIVE const char16_t *sq_answer(int which)
 {
     if (!g_engine)
         return nullptr;
-    return which == 0 ? g_engine->name.data() : g_engine->shownScore.data();
+    return (which == 0 ? g_engine->name : g_engine->shownScore).view().data();
 }
 
 EMSCRIPTEN_KEEPALIVE int sq_answer_units(int which)
@@ -135,8 +129,8 @@ EMSCRIPTEN_KEEPALIVE void sq_forget()
 {
     if (!g_engine)
         return;
-    roster::wipe(g_engine->name);
-    roster::wipe(g_engine->shownScore);
+    g_engine->name = roster::SecureText();
+    g_engine->shownScore = roster::SecureText();
 }
 
 // Digest of the sealed tables compiled in, in hex, to compare with the

@@ -36,19 +36,19 @@ struct Subkey
     ~Subkey() { sodium_memzero(bytes, sizeof bytes); }
 };
 
-bool deriveSubkey(Subkey &out, const SecureBuffer &key, int record, const char *ctx)
+bool deriveSubkey(Subkey &out, const SecureBuffer &key, int slot, const char *ctx)
 {
-    return crypto_kdf_derive_from_key(out.bytes, sizeof out.bytes, std::uint64_t(record), ctx,
+    return crypto_kdf_derive_from_key(out.bytes, sizeof out.bytes, std::uint64_t(slot), ctx,
                                       key.data()) == 0;
 }
 
 // Binds a ciphertext to its table and slot.
-std::array<unsigned char, crypto_kdf_CONTEXTBYTES + 2> associatedData(Column c, int record)
+std::array<unsigned char, crypto_kdf_CONTEXTBYTES + 2> associatedData(Column c, int slot)
 {
     std::array<unsigned char, crypto_kdf_CONTEXTBYTES + 2> ad{};
     std::copy_n(kCtxKey[index(c)], crypto_kdf_CONTEXTBYTES, ad.begin());
-    ad[crypto_kdf_CONTEXTBYTES] = static_cast<unsigned char>(record & 0xff);
-    ad[crypto_kdf_CONTEXTBYTES + 1] = static_cast<unsigned char>((record >> 8) & 0xff);
+    ad[crypto_kdf_CONTEXTBYTES] = static_cast<unsigned char>(slot & 0xff);
+    ad[crypto_kdf_CONTEXTBYTES + 1] = static_cast<unsigned char>((slot >> 8) & 0xff);
     return ad;
 }
 
@@ -96,22 +96,22 @@ PairKey PairKey::derive(const KdfParams &kdf, std::u16string_view idCard,
     return key;
 }
 
-std::vector<unsigned char> PairKey::digest(Column column, int record) const
+std::vector<unsigned char> PairKey::digest(Column column, int slot) const
 {
     if (!isValid() || !isNumberColumn(column))
         return {};
     Subkey d;
-    if (!deriveSubkey(d, m_key, record, kCtxDigest[index(column)]))
+    if (!deriveSubkey(d, m_key, slot, kCtxDigest[index(column)]))
         return {};
     return {d.bytes, d.bytes + kDigestBytes};
 }
 
-bool PairKey::matches(Column column, int record, std::span<const unsigned char> stored) const
+bool PairKey::matches(Column column, int slot, std::span<const unsigned char> stored) const
 {
     if (!isValid() || !isNumberColumn(column) || stored.size() != std::size_t(kDigestBytes))
         return false;
     Subkey d;
-    if (!deriveSubkey(d, m_key, record, kCtxDigest[index(column)]))
+    if (!deriveSubkey(d, m_key, slot, kCtxDigest[index(column)]))
         return false;
     return sodium_memcmp(d.bytes, stored.data(), kDigestBytes) == 0;
 }
@@ -126,46 +126,50 @@ std::size_t PairKey::sealedSize(std::size_t paddedSize)
     return kNonceBytes + paddedSize + kTagBytes;
 }
 
-std::vector<unsigned char> PairKey::seal(Column column, int record, std::u16string_view text,
+std::vector<unsigned char> PairKey::seal(Column column, int slot, std::u16string_view text,
                                          std::size_t paddedSize) const
 {
     const std::size_t size = plainSize(text);
     if (!isValid() || isNumberColumn(column) || size >= paddedSize)
         return {};
-    SecureBuffer padded(paddedSize);
-    if (padded.isNull())
-        return {};
-    std::fill_n(padded.data(), paddedSize, 0);
-    putUnits(padded.data(), text);
+    // Only the sealer seals, from texts it holds in ordinary memory anyway:
+    // the padded copy is wiped, not guarded, which spares a roster of
+    // thousands as many guarded allocations.
+    struct Padded
+    {
+        std::vector<unsigned char> bytes;
+        ~Padded() { secureZero(bytes.data(), bytes.size()); }
+    } padded{std::vector<unsigned char>(paddedSize, 0)};
+    putUnits(padded.bytes.data(), text);
     std::size_t paddedLen = 0;
-    if (sodium_pad(&paddedLen, padded.data(), size, paddedSize, paddedSize) != 0 ||
+    if (sodium_pad(&paddedLen, padded.bytes.data(), size, paddedSize, paddedSize) != 0 ||
         paddedLen != paddedSize)
         return {};
 
     Subkey encKey, nonceKey;
-    if (!deriveSubkey(encKey, m_key, record, kCtxKey[index(column)]) ||
-        !deriveSubkey(nonceKey, m_key, record, kCtxNonce[index(column)]))
+    if (!deriveSubkey(encKey, m_key, slot, kCtxKey[index(column)]) ||
+        !deriveSubkey(nonceKey, m_key, slot, kCtxNonce[index(column)]))
         return {};
 
     std::vector<unsigned char> out(sealedSize(paddedSize));
     unsigned char *nonce = out.data();
-    crypto_generichash(nonce, kNonceBytes, padded.data(), paddedSize, nonceKey.bytes,
+    crypto_generichash(nonce, kNonceBytes, padded.bytes.data(), paddedSize, nonceKey.bytes,
                        sizeof nonceKey.bytes);
-    const auto ad = associatedData(column, record);
+    const auto ad = associatedData(column, slot);
     unsigned long long ctLen = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + kNonceBytes, &ctLen, padded.data(),
+    crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + kNonceBytes, &ctLen, padded.bytes.data(),
                                                paddedSize, ad.data(), ad.size(), nullptr, nonce,
                                                encKey.bytes);
     return out;
 }
 
-std::optional<std::u16string> PairKey::open(Column column, int record,
-                                            std::span<const unsigned char> sealed) const
+std::optional<SecureText> PairKey::open(Column column, int slot,
+                                        std::span<const unsigned char> sealed) const
 {
     if (!isValid() || isNumberColumn(column) || sealed.size() <= kNonceBytes + kTagBytes)
         return std::nullopt;
     Subkey encKey;
-    if (!deriveSubkey(encKey, m_key, record, kCtxKey[index(column)]))
+    if (!deriveSubkey(encKey, m_key, slot, kCtxKey[index(column)]))
         return std::nullopt;
     const unsigned char *nonce = sealed.data();
     const std::size_t ctLen = sealed.size() - kNonceBytes;
@@ -173,7 +177,7 @@ std::optional<std::u16string> PairKey::open(Column column, int record,
     if (plain.isNull())
         return std::nullopt;
     unsigned long long plainLen = 0;
-    const auto ad = associatedData(column, record);
+    const auto ad = associatedData(column, slot);
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(plain.data(), &plainLen, nullptr,
                                                    nonce + kNonceBytes, ctLen, ad.data(), ad.size(),
                                                    nonce, encKey.bytes) != 0)
@@ -182,9 +186,11 @@ std::optional<std::u16string> PairKey::open(Column column, int record,
     if (sodium_unpad(&unpadded, plain.data(), std::size_t(plainLen), plain.size()) != 0 ||
         unpadded % 2 != 0)
         return std::nullopt;
-    std::u16string text(unpadded / 2, u'\0');
+    SecureText text = SecureText::ofSize(unpadded / 2);
+    if (text.isNull())
+        return std::nullopt;
     for (std::size_t i = 0; i < text.size(); ++i)
-        text[i] = char16_t(plain.data()[2 * i] | (plain.data()[2 * i + 1] << 8));
+        text.data()[i] = char16_t(plain.data()[2 * i] | (plain.data()[2 * i + 1] << 8));
     return text;
 }
 

@@ -1,14 +1,15 @@
 // The key of one (ID-card number, admission-ticket number) pair. Everything
 // sealed about a record is derived from it: the digests that stand in the two
 // number tables and the keys of the name and score ciphertexts. A lookup
-// derives it once from the two typed texts (one Argon2id), then checks record
-// after record; rostergen derives it once per roster record to seal it.
+// derives it once from the two typed texts (one Argon2id), then checks slot
+// after slot; rostergen derives it once per roster record to seal it.
 //
 // The pair is hashed as UTF-16 code units exactly as given, each text length-
 // prefixed, so two texts give the same key only when they are equal code unit
 // for code unit: no case, width or white-space folding, lone surrogates kept.
 // Names and scores are sealed as UTF-16LE code units, so what opens is
-// exactly what was sealed. The key lives in sodium_malloc'd memory.
+// exactly what was sealed. The key and what opens live in sodium_malloc'd
+// memory.
 #pragma once
 
 #include "roster/core/SealedRoster.h"
@@ -35,21 +36,21 @@ public:
 
     bool isValid() const { return m_valid && !m_key.isNull(); }
 
-    // The digest that stands in slot `record` of the ID-card or ticket table.
-    std::vector<unsigned char> digest(Column column, int record) const;
+    // The digest that stands in `slot` of the ID-card or ticket table.
+    std::vector<unsigned char> digest(Column column, int slot) const;
     // Constant-time comparison of this key's digest with a stored one.
-    bool matches(Column column, int record, std::span<const unsigned char> stored) const;
+    bool matches(Column column, int slot, std::span<const unsigned char> stored) const;
 
-    // Name or score ciphertext for slot `record`: nonce, then the text padded
+    // Name or score ciphertext for `slot`: nonce, then the text padded
     // to `paddedSize` bytes, encrypted and authenticated. The nonce is derived
     // from key, slot and text, so sealing is reproducible and never reuses a
     // nonce for a different text. Empty if the text does not fit.
-    std::vector<unsigned char> seal(Column column, int record, std::u16string_view text,
+    std::vector<unsigned char> seal(Column column, int slot, std::u16string_view text,
                                     std::size_t paddedSize) const;
     // Decrypts a sealed entry; nothing if it was not sealed under this key for
-    // this slot and column.
-    std::optional<std::u16string> open(Column column, int record,
-                                       std::span<const unsigned char> sealed) const;
+    // this slot and column, or if the memory for the text cannot be had.
+    std::optional<SecureText> open(Column column, int slot,
+                                   std::span<const unsigned char> sealed) const;
 
     static std::size_t sealedSize(std::size_t paddedSize);
     // Bytes a text takes inside a ciphertext, before padding.

@@ -27,14 +27,14 @@ std::array<unsigned char, kRosterDigestBytes> rosterDigest(const SealedRoster &r
     crypto_generichash_update(&state, kLabel, sizeof kLabel - 1);
     // Every length goes in before its bytes, so no two rosters hash alike by
     // moving bytes from one column into the next.
-    putNumber(state, std::uint64_t(roster.recordCount));
+    putNumber(state, std::uint64_t(roster.slotCount));
     putNumber(state, roster.kdf.opslimit);
     putNumber(state, roster.kdf.memlimitBytes);
     crypto_generichash_update(&state, roster.kdf.salt.data(), roster.kdf.salt.size());
     for (const SealedColumn &c : roster.columns) {
         putNumber(state, c.entrySize);
-        if (roster.recordCount > 0 && c.data)
-            crypto_generichash_update(&state, c.data, std::size_t(roster.recordCount) * c.entrySize);
+        if (roster.slotCount > 0 && c.data)
+            crypto_generichash_update(&state, c.data, std::size_t(roster.slotCount) * c.entrySize);
     }
     crypto_generichash_final(&state, out.data(), out.size());
     return out;

@@ -1,4 +1,4 @@
-// One digest of everything a sealed roster holds (record count, strength,
+// One digest of everything a sealed roster holds (slot count, strength,
 // salt, every entry of every column), so that two builds can show they carry
 // the same bytes: the web page's tables against the tables the proof ran on.
 #pragma once

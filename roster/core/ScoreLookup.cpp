@@ -1,12 +1,14 @@
 #include "roster/core/ScoreLookup.h"
 
+#include <utility>
+
 namespace roster {
 
 FilledTables::FilledTables(const SealedRoster &r)
-    : zhunkaozhenghao(r.recordCount)
-    , xingming(r.recordCount)
-    , shenfenzhenghao(r.recordCount)
-    , chengji(r.recordCount)
+    : zhunkaozhenghao(r.slotCount)
+    , xingming(r.slotCount)
+    , shenfenzhenghao(r.slotCount)
+    , chengji(r.slotCount)
 {
     fillTable(xingming, r, Column::Xingming);
     fillTable(chengji, r, Column::Chengji);
@@ -14,44 +16,42 @@ FilledTables::FilledTables(const SealedRoster &r)
     fillTable(zhunkaozhenghao, r, Column::Zhunkaozhenghao);
 }
 
-bool scan(const PairKey &key, const RosterTables &tables, int recordCount, std::int16_t &cursor,
-          LookupAnswer *answer)
+int scan(const PairKey &key, const RosterTables &tables, int slotCount, LookupAnswer *answer)
 {
     // Every slot is compared on every lookup, so the time a lookup takes
     // does not tell where in the tables its record stands.
-    std::int16_t found = 0;
-    for (cursor = 1; cursor <= recordCount; ++cursor) {
-        // Both comparisons at every record: the time of a miss says nothing
+    int found = 0;
+    for (int slot = 1; slot <= slotCount; ++slot) {
+        // Both comparisons at every slot: the time of a miss says nothing
         // about which of the two numbers was wrong.
         const bool idMatches =
-            key.matches(Column::Shenfenzhenghao, cursor, tables.shenfenzhenghao[cursor]);
+            key.matches(Column::Shenfenzhenghao, slot, tables.shenfenzhenghao[slot]);
         const bool ticketMatches =
-            key.matches(Column::Zhunkaozhenghao, cursor, tables.zhunkaozhenghao[cursor]);
+            key.matches(Column::Zhunkaozhenghao, slot, tables.zhunkaozhenghao[slot]);
         if (!(idMatches && ticketMatches) || found)
             continue;
         // A digest match whose ciphertexts do not open is a damaged entry,
         // not an answer: keep looking rather than show garbage.
-        std::optional<std::u16string> name =
-            key.open(Column::Xingming, cursor, tables.xingming[cursor]);
-        std::optional<std::u16string> score =
-            key.open(Column::Chengji, cursor, tables.chengji[cursor]);
+        std::optional<SecureText> name = key.open(Column::Xingming, slot, tables.xingming[slot]);
+        std::optional<SecureText> score = key.open(Column::Chengji, slot, tables.chengji[slot]);
         if (!name || !score)
             continue;
-        found = cursor;
+        found = slot;
         if (answer) {
-            answer->status = LookupStatus::Found;
             answer->name = std::move(*name);
             answer->score = std::move(*score);
         }
     }
-    // Left on the first match, or one past the last record.
-    if (found)
-        cursor = found;
-    return found != 0;
+    const int stopped = found ? found : slotCount + 1;
+    if (answer) {
+        answer->status = found ? LookupStatus::Found : LookupStatus::NotFound;
+        answer->slot = stopped;
+    }
+    return stopped;
 }
 
 LookupAnswer lookup(const SealedRoster &roster, const RosterTables &tables,
-                    std::u16string_view idCard, std::u16string_view ticket, std::int16_t &cursor)
+                    std::u16string_view idCard, std::u16string_view ticket)
 {
     LookupAnswer answer;
     const PairKey key = PairKey::derive(roster.kdf, idCard, ticket);
@@ -59,7 +59,7 @@ LookupAnswer lookup(const SealedRoster &roster, const RosterTables &tables,
         answer.status = LookupStatus::Failed;
         return answer;
     }
-    scan(key, tables, roster.recordCount, cursor, &answer);
+    scan(key, tables, roster.slotCount, &answer);
     return answer;
 }
 

@@ -1,17 +1,15 @@
 // The score lookup behind Form1's confirm button, free of any window: derive
-// the pair key of the two typed texts once, walk records 1 to the record count
-// comparing both number tables at every record, and open only the name and
-// score of the first record that matches both. The walk goes on to the last
-// record whatever it found, so its time gives no slot away. The record cursor
-// is the caller's (a member of Form1); it is left on the match, or one past
-// the last record when nothing matched.
+// the pair key of the two typed texts once, walk slots 1 to the slot count
+// comparing both number tables at every slot, and open only the name and
+// score of the first slot that matches both. The walk goes on to the last
+// slot whatever it found, so its time gives no slot away. The answer says
+// where the walk stopped: Form1 keeps that in its 16-bit record cursor.
 #pragma once
 
 #include "roster/core/PairKey.h"
+#include "roster/core/SecureBuffer.h"
 #include "roster/core/Table.h"
 
-#include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace roster {
@@ -48,16 +46,20 @@ enum class LookupStatus {
 struct LookupAnswer
 {
     LookupStatus status = LookupStatus::NotFound;
-    std::u16string name;  // exactly as stored
-    std::u16string score; // exactly as stored; the absent marker is left to the window
+    // Found: the slot of the match. NotFound: one past the last slot, where
+    // the walk ended. Failed: 0.
+    int slot = 0;
+    SecureText name;  // exactly as stored
+    SecureText score; // exactly as stored; the absent marker is left to the window
 };
 
-// The scan alone: records 1..recordCount, first match wins. A record matches
-// when both digests match and its name and score open under the key.
-bool scan(const PairKey &key, const RosterTables &tables, int recordCount, std::int16_t &cursor,
-          LookupAnswer *answer = nullptr);
+// The scan alone: slots 1..slotCount, first match wins. A slot matches when
+// both digests match and its name and score open under the key. Returns the
+// slot of the match, or slotCount + 1.
+int scan(const PairKey &key, const RosterTables &tables, int slotCount,
+         LookupAnswer *answer = nullptr);
 
 LookupAnswer lookup(const SealedRoster &roster, const RosterTables &tables,
-                    std::u16string_view idCard, std::u16string_view ticket, std::int16_t &cursor);
+                    std::u16string_view idCard, std::u16string_view ticket);
 
 } // namespace roster

@@ -1,6 +1,7 @@
 // The sealed roster as compiled into the program. rostergen turns the office's
-// CSV into four columns of fixed-size entries (one per record) plus the salt
-// and strength of the key derivation; the generated source defines one
+// CSV into four columns of fixed-size entries, one per slot (each record in a
+// slot drawn at random, random bytes in the slots no record took), plus the
+// salt and strength of the key derivation; the generated source defines one
 // SealedRoster and a function returning it. Form1's fill points slot n of each
 // table at entry n of the matching column; PairKey reads and checks them.
 //
@@ -28,9 +29,10 @@ enum class Column : std::uint8_t {
 };
 inline constexpr int kColumnCount = 4;
 
-// The record cursor is a 16-bit signed number and must reach one past the
-// last record, so a roster can hold at most this many records.
-inline constexpr int kMaxRecords = 32766;
+// Form1's record cursor is a 16-bit signed number and must reach one past
+// the last slot, so the tables can have at most this many slots. The sealer
+// pads to whole blocks of slots and says how many records that leaves.
+inline constexpr int kMaxSlots = 32766;
 
 inline constexpr int kSaltBytes = 16;
 inline constexpr int kKeyBytes = 32;
@@ -45,21 +47,23 @@ struct KdfParams
 
 struct SealedColumn
 {
-    const unsigned char *data = nullptr; // recordCount entries of entrySize bytes
+    const unsigned char *data = nullptr; // slotCount entries of entrySize bytes
     std::size_t entrySize = 0;
 };
 
 struct SealedRoster
 {
-    int recordCount = 0;
+    // Slots in each table, records and padding alike: nothing here tells
+    // how many records there are.
+    int slotCount = 0;
     KdfParams kdf;
     std::array<SealedColumn, kColumnCount> columns{};
 
-    // Record n's entry of a column, n from 1 to recordCount.
-    std::span<const unsigned char> entry(Column column, int record) const
+    // Slot n's entry of a column, n from 1 to slotCount.
+    std::span<const unsigned char> entry(Column column, int slot) const
     {
         const SealedColumn &c = columns[static_cast<std::size_t>(column)];
-        return {c.data + std::size_t(record - 1) * c.entrySize, c.entrySize};
+        return {c.data + std::size_t(slot - 1) * c.entrySize, c.entrySize};
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace roster {
@@ -48,6 +49,35 @@ void SecureBuffer::release()
         sodium_free(m_data);
     m_data = nullptr;
     m_size = 0;
+}
+
+SecureText SecureText::ofSize(std::size_t units)
+{
+    SecureText t;
+    // sodium_malloc puts a buffer against the end of its page: an even size
+    // keeps the code units aligned, even for an empty text.
+    t.m_buffer = SecureBuffer(2 * std::max<std::size_t>(units, 1));
+    t.m_units = t.m_buffer.isNull() ? 0 : units;
+    return t;
+}
+
+SecureText::SecureText(std::u16string_view text)
+    : SecureText(ofSize(text.size()))
+{
+    if (!isNull())
+        std::copy(text.begin(), text.end(), data());
+}
+
+char16_t *SecureText::data()
+{
+    return reinterpret_cast<char16_t *>(m_buffer.data());
+}
+
+std::u16string_view SecureText::view() const
+{
+    if (m_units == 0)
+        return {};
+    return {reinterpret_cast<const char16_t *>(m_buffer.data()), m_units};
 }
 
 } // namespace roster

@@ -4,8 +4,8 @@ namespace roster {
 
 void fillTable(Table &table, const SealedRoster &roster, Column column)
 {
-    for (int n = 1; n <= roster.recordCount; ++n)
-        table[std::int16_t(n)] = roster.entry(column, n);
+    for (int n = 1; n <= roster.slotCount; ++n)
+        table[n] = roster.entry(column, n);
 }
 
 } // namespace roster

@@ -2,6 +2,7 @@
 
 #include "roster/core/ScoreLookup.h"
 #include "roster/core/Table.h"
+#include "roster/intake/Masking.h"
 #include "roster/intake/RosterIntake.h"
 #include "roster/intake/Sealer.h"
 #include "roster/intake/Workers.h"
@@ -68,8 +69,7 @@ ProofResult proveRoster(const SealedRoster &sealed, const std::vector<RosterReco
         const RosterRecord &o = records[probe.other];
         const QString &id = probe.kind == Probe::TicketWithOtherId ? o.idCard : r.idCard;
         const QString &ticket = probe.kind == Probe::IdWithOtherTicket ? o.ticket : r.ticket;
-        std::int16_t cursor = 0;
-        const LookupAnswer a = lookup(sealed, tables.refs(), utf16(id), utf16(ticket), cursor);
+        const LookupAnswer a = lookup(sealed, tables.refs(), utf16(id), utf16(ticket));
         QString what;
         if (a.status == LookupStatus::Failed) {
             what = QStringLiteral("查询时内存不足，无法核对");
@@ -77,9 +77,9 @@ ProofResult proveRoster(const SealedRoster &sealed, const std::vector<RosterReco
             const RosterRecord &expected = records[firstOf.value({r.idCard, r.ticket})];
             if (a.status != LookupStatus::Found)
                 what = QStringLiteral("用本行的身份证号和准考证号查不到");
-            else if (toQString(a.name) != expected.name)
+            else if (a.name.view() != utf16(expected.name))
                 what = QStringLiteral("查到的姓名与名单不符");
-            else if (toQString(a.score) != expected.score)
+            else if (a.score.view() != utf16(expected.score))
                 what = QStringLiteral("查到的成绩与名单不符");
         } else if (a.status != LookupStatus::NotFound) {
             what = probe.kind == Probe::IdWithOtherTicket

@@ -1,7 +1,9 @@
 // Intake of the office's roster: the spreadsheet's CSV export (UTF-8 with or
 // without BOM, or GB18030; CRLF or LF; RFC 4180 quoting) read into records and
 // checked before anything is sealed. rostergen's `check` and the build run the
-// same checks; a roster with any error is never sealed.
+// same checks; a roster with any error is never sealed. The checks of one
+// cell are in CellChecks.h, the masks in Masking.h; this is the bookkeeping
+// of the whole file.
 //
 // Findings speak Chinese, name the line and column, say what was found and
 // what was expected, and never print an ID-card number or name in full: build
@@ -9,6 +11,7 @@
 #pragma once
 
 #include "roster/intake/RosterRecord.h"
+#include "roster/values/BuildValues.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,10 +31,6 @@ struct Finding
     QString message;
 };
 
-inline constexpr int kMaxScoreDecimals = 3;
-inline constexpr int kMinScoreMax = 1;
-inline constexpr int kMaxScoreMax = 1000;
-
 struct IntakeOptions
 {
     // Off: findings on the form of names and ticket numbers become warnings.
@@ -42,10 +41,10 @@ struct IntakeOptions
     // Test fixtures only: the same pair (and so the same numbers) on two
     // records becomes a warning, so the first-match rule can be tested.
     bool allowDuplicatePairs = false;
-    // The examination's scores: at most this many decimals (0 to
-    // kMaxScoreDecimals) and at most this full mark.
-    int scoreDecimals = 2;
-    int scoreMax = 100;
+    // The examination's scores: at most this many decimals and at most this
+    // full mark, in the ranges of roster/values.
+    int scoreDecimals = values::kDefaultScoreDecimals;
+    int scoreMax = values::kDefaultScoreMax;
     // ID-card numbers ending in 000 that the office has checked against its
     // records. A number cell keeps 15 significant digits, so an 18-digit ID
     // typed into one ends in 000; unlisted, such an ID is refused.
@@ -73,13 +72,5 @@ IntakeResult checkRoster(const QByteArray &fileBytes, const IntakeOptions &optio
 
 // "FILE:LINE:COLUMN: 错误: message" (or 警告); LINE and COLUMN left out when 0.
 QString formatFinding(const QString &fileName, const Finding &finding);
-
-// A list of ID-card numbers as an office writes it: separated by ';', ','
-// (half- or full-width) or white space; empty entries are dropped.
-QStringList splitIdList(QStringView text);
-
-// An ID-card number for a log: its first 6 and last 4 characters, the rest
-// as '*'. Shorter texts keep less.
-QString maskIdCard(const QString &value);
 
 } // namespace roster

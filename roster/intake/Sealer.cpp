@@ -159,28 +159,10 @@ SealOptions fixtureSealOptions(const QByteArray &seed)
     return o;
 }
 
-QString checkStrength(const SealOptions &options, bool testFixture)
-{
-    if (options.opslimit < crypto_pwhash_argon2id_OPSLIMIT_MIN ||
-        options.memlimitBytes < crypto_pwhash_argon2id_MEMLIMIT_MIN)
-        return QStringLiteral("key derivation strength below what Argon2id allows");
-    if (options.opslimit > crypto_pwhash_argon2id_OPSLIMIT_MAX ||
-        options.memlimitBytes > std::uint64_t(4096) << 20)
-        return QStringLiteral("key derivation strength above 4096 MiB or the Argon2id pass limit");
-    // At least 64 MiB, and at least 128 MiB passed over in all: one pass
-    // over 128 MiB, or two over 64.
-    const std::uint64_t mib = options.memlimitBytes >> 20;
-    if (!testFixture && (mib < 64 || options.opslimit * mib < 128))
-        return QStringLiteral(
-            "key derivation below 64 MiB, or below 128 MiB in all passes "
-            "(opslimit x MiB), is allowed for test fixtures only (--test-fixture)");
-    return {};
-}
-
 SealedRoster SealedImage::view() const
 {
     SealedRoster r;
-    r.recordCount = recordCount;
+    r.slotCount = slotCount;
     r.kdf = kdf;
     for (std::size_t c = 0; c < columns.size(); ++c)
         r.columns[c] = SealedColumn{columns[c].data(), entrySizes[c]};
@@ -214,28 +196,45 @@ PlainDigest plainRecordsDigest(const std::vector<RosterRecord> &records)
     return d;
 }
 
-int paddedRecordCount(int count)
+} // namespace
+
+int paddedSlotCount(int records)
 {
-    return std::max(kSlotBlock, (count + kSlotBlock - 1) / kSlotBlock * kSlotBlock);
+    return std::max(kSlotBlock, (records + kSlotBlock - 1) / kSlotBlock * kSlotBlock);
 }
 
-} // namespace
+QString tooManyRecords(int records)
+{
+    // Said in slots, which is what the design's 16-bit cursor walks.
+    return QStringLiteral("名单有 %1 条记录，封存后要占 %2 个位置，超过了程序的 16 位记录指针"
+                          "能走到的 %3 个位置（位置每 %4 个一组）：一份名单最多 %5 条记录，"
+                          "请把名单分成几份，分别构建")
+        .arg(records)
+        .arg(paddedSlotCount(records))
+        .arg(kMaxSlots)
+        .arg(kSlotBlock)
+        .arg(kMaxRecords);
+}
 
 SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptions &options,
                        QString *error)
 {
     SealedImage t;
-    if (!initCrypto()) {
+    const auto fail = [error](const QString &why) {
         if (error)
-            *error = QStringLiteral("libsodium could not be initialised");
-        return t;
-    }
+            *error = why;
+        return SealedImage{};
+    };
+    if (!initCrypto())
+        return fail(QStringLiteral("无法初始化 libsodium，不能封存名单"));
     const int count = int(records.size());
-    const int slots = paddedRecordCount(count);
+    if (count > kMaxRecords)
+        return fail(tooManyRecords(count));
+    const int slots = paddedSlotCount(count);
     const std::size_t namePadded = paddedSizeFor(records, &RosterRecord::name);
     const std::size_t scorePadded = paddedSizeFor(records, &RosterRecord::score);
     const PlainDigest digest = plainRecordsDigest(records);
-    t.recordCount = slots;
+    t.slotCount = slots;
     t.kdf.opslimit = options.opslimit;
     t.kdf.memlimitBytes = options.memlimitBytes;
     buildHash(t.kdf.salt.data(), t.kdf.salt.size(), "score-query/salt/v2", options.seed, digest);
@@ -296,11 +295,8 @@ SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptio
         },
         &failed);
 
-    if (failed) {
-        if (error)
-            *error = QStringLiteral("sealing failed: the key derivation could not get its memory");
-        return SealedImage{};
-    }
+    if (failed)
+        return fail(QStringLiteral("封存失败：密钥派生要不到所需的内存，请关闭其他程序后重试"));
     if (error)
         error->clear();
     return t;
@@ -339,7 +335,7 @@ QByteArray sealedSource(const SealedImage &t, const QString &function)
         out += "namespace " + ns.toLatin1() + " {\n";
     out += "\nconst roster::SealedRoster &" + name + "()\n{\n";
     out += "    static const roster::SealedRoster r{\n";
-    out += "        " + QByteArray::number(t.recordCount) + ",\n";
+    out += "        " + QByteArray::number(t.slotCount) + ",\n";
     out += "        {" + QByteArray::number(t.kdf.opslimit) + "u, " +
            QByteArray::number(t.kdf.memlimitBytes) + "u, {";
     for (std::size_t i = 0; i < t.kdf.salt.size(); ++i) {

@@ -6,6 +6,7 @@
 
 #include "roster/core/SealedRoster.h"
 #include "roster/intake/RosterRecord.h"
+#include "roster/values/BuildValues.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,21 +19,24 @@ namespace roster {
 
 struct SealOptions
 {
-    std::uint64_t opslimit = 3;
-    std::uint64_t memlimitBytes = std::uint64_t(64) << 20;
+    std::uint64_t opslimit = values::kDefaultOpslimit;
+    std::uint64_t memlimitBytes = values::kDefaultMemlimitMib << 20;
     QByteArray seed; // salt and everything else follow from it: same seed, same output
     int jobs = 0;    // worker threads; 0 means one per core this process may use
 };
 
-// Tables are padded to a multiple of this many slots.
+// Tables are padded to a multiple of this many slots, at least one block.
 inline constexpr int kSlotBlock = 256;
+// The most records whose padded slots the record cursor still reaches
+// (kMaxSlots): 127 blocks, 32512 records.
+inline constexpr int kMaxRecords = kMaxSlots / kSlotBlock * kSlotBlock;
+// Slots for this many records.
+int paddedSlotCount(int records);
+// Why more than kMaxRecords records cannot be sealed, in Chinese.
+QString tooManyRecords(int records);
 
 // The weakest strength libsodium allows: for test fixtures only.
 SealOptions fixtureSealOptions(const QByteArray &seed);
-
-// Refuses strengths below opslimit 2 / 64 MiB unless `testFixture`.
-// Returns an empty string when acceptable, else the reason.
-QString checkStrength(const SealOptions &options, bool testFixture);
 
 // The sealed roster as rostergen holds it before writing it out: the four
 // columns own their bytes here.
@@ -41,7 +45,7 @@ class SealedImage
 public:
     // Slots in the tables, records and padding: a multiple of kSlotBlock, so
     // the file tells the number of candidates only roughly.
-    int recordCount = 0;
+    int slotCount = 0;
     KdfParams kdf;
     std::array<std::vector<unsigned char>, kColumnCount> columns;
     std::array<std::size_t, kColumnCount> entrySizes{};
@@ -53,8 +57,9 @@ public:
     SealedRoster view() const;
 };
 
-// Empty `error` on success. Fails only if a text is too long to pad or the
-// key derivation cannot get its memory.
+// Empty `error` on success, else the reason in Chinese. Fails if the records
+// need more slots than kMaxSlots, if a text is too long to pad, or if the key
+// derivation cannot get its memory.
 SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptions &options,
                        QString *error = nullptr);
 

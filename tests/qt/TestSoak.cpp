@@ -57,7 +57,7 @@ void TestSoak::lookupsMatchTheReference()
     const ReferenceRoster ref(QStringLiteral(SQ_SAMPLE_CSV));
     const auto &records = ref.records();
     // The tables hold every record, padded to whole blocks of 256 slots.
-    QCOMPARE((int(records.size()) + 255) / 256 * 256, fixtures::sampleRoster().recordCount);
+    QCOMPARE((int(records.size()) + 255) / 256 * 256, fixtures::sampleRoster().slotCount);
     auto form = makeForm(fixtures::sampleRoster());
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));

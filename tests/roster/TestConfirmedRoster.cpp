@@ -80,9 +80,7 @@ void TestConfirmedRoster::found()
     QFETCH(QString, score);
 
     const testsupport::FilledTables t(m_roster);
-    qint16 cursor = 0;
-    const testsupport::TextAnswer a =
-        testsupport::lookupText(m_roster, t.refs(), id, ticket, cursor);
+    const testsupport::TextAnswer a = testsupport::lookupText(m_roster, t.refs(), id, ticket);
     QCOMPARE(int(a.status), status);
     QCOMPARE(a.name, name);
     QCOMPARE(a.score, score);
@@ -118,7 +116,9 @@ void TestConfirmedRoster::rostergenAnswers_data()
         << values + QStringList{QStringLiteral("--confirm-file"), confirmFile,
                                 QStringLiteral("--confirm-id"),
                                 QStringLiteral("340822199102140030")}
-        << 1 << QStringLiteral("中的第 2 个「340822********0030」末尾不是 000");
+        << 1
+        << QStringLiteral(
+               "中的第 2 个「340822********0030」（18 个字符）不是末尾为 000 的 18 位身份证号");
     QTest::newRow("full mark left at 100")
         << QStringList{QStringLiteral("--score-decimals"), QStringLiteral("3"),
                        QStringLiteral("--confirm-file"), confirmFile}
@@ -129,10 +129,11 @@ void TestConfirmedRoster::rostergenAnswers_data()
         << 1 << QStringLiteral(":3:35: 错误: 成绩「99.125」的小数超过 2 位");
     QTest::newRow("decimals out of range")
         << QStringList{QStringLiteral("--score-decimals"), QStringLiteral("4")} << 2
-        << QStringLiteral("--score-decimals 应为 0 到 3 的整数");
+        << QStringLiteral(
+               "rostergen: --score-decimals 是 '4'：应为成绩最多的小数位数，0 到 3 的整数");
     QTest::newRow("full mark out of range")
         << QStringList{QStringLiteral("--score-max"), QStringLiteral("0")} << 2
-        << QStringLiteral("--score-max 应为 1 到 1000 的整数");
+        << QStringLiteral("rostergen: --score-max 是 '0'：应为本次考试的满分，1 到 1000 的整数");
     QTest::newRow("confirmation file missing")
         << values +
                QStringList{QStringLiteral("--confirm-file"), QStringLiteral("/nonexistent/ids")}

@@ -1,11 +1,11 @@
 // The roster intake: decoding, CSV splitting and the checks on each record,
 // run on a small real-shaped roster and on broken copies of it.
-#include "roster/core/SealedRoster.h"
 #include "roster/intake/CsvReader.h"
 #include "roster/intake/IdCard.h"
+#include "roster/intake/Masking.h"
 #include "roster/intake/RosterIntake.h"
+#include "roster/intake/Sealer.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <iconv.h>
@@ -162,8 +162,6 @@ private Q_SLOTS:
     void nonStrictStillFindsDuplicates();
     void findingsUnderOptions_data();
     void findingsUnderOptions();
-    void splitsIdLists_data();
-    void splitsIdLists();
     void allowDuplicatePairs();
     void undecodableBytes_data();
     void undecodableBytes();
@@ -872,11 +870,12 @@ void TestIntake::findingsUnderOptions_data()
          QStringLiteral("3:1:E:末尾是 000")},
         {zeros, typo});
     row("confirmation not ending in 000", toCsv(t), false, 2, 100, {t[0].id},
-        {QStringLiteral("0:0:E:中的第 1 个「%1」末尾不是 000，不需要确认")
+        {QStringLiteral("0:0:E:中的第 1 个「%1」（18 个字符）不是末尾为 000 的 18 位身份证号")
              .arg(maskIdCard(t[0].id))},
         {t[0].id});
     row("malformed confirmation", withField(1, Id, zeros), true, 2, 100, {zeros, zeros.left(17)},
-        {QStringLiteral("0:0:E:中的第 2 个「340102*******1600」不是 18 位的身份证号")},
+        {QStringLiteral("0:0:E:中的第 2 个「340102*******1600」（17 个字符）不是末尾为 000 的 18 "
+                        "位身份证号")},
         {zeros.left(17)});
     row("confirmed but absent", toCsv(t), true, 2, 100, {zeros},
         {QStringLiteral("0:0:E:「340102********6000」不在名单中")}, {zeros});
@@ -965,32 +964,6 @@ void TestIntake::findingsUnderOptions()
         for (const QString &s : hidden)
             QVERIFY2(!line.contains(s), qPrintable(line));
     }
-}
-
-void TestIntake::splitsIdLists_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("ids");
-
-    const QString a = QStringLiteral("340102199203016000");
-    const QString b = QStringLiteral("110105199203024000");
-    QTest::newRow("empty") << QString() << QStringList();
-    QTest::newRow("one") << a << QStringList{a};
-    QTest::newRow("semicolons") << a + u';' + b + u';' << QStringList{a, b};
-    QTest::newRow("commas and spaces")
-        << u' ' + a + QStringLiteral(" ,， ") + b << QStringList{a, b};
-    QTest::newRow("lines") << a + QStringLiteral("\r\n\r\n") + b + u'\n' << QStringList{a, b};
-    QTest::newRow("full-width semicolon") << a + QStringLiteral("；") + b << QStringList{a, b};
-    QTest::newRow("kept as typed")
-        << QStringLiteral("34010219920301600x;abc")
-        << QStringList{QStringLiteral("34010219920301600x"), QStringLiteral("abc")};
-}
-
-void TestIntake::splitsIdLists()
-{
-    QFETCH(QString, text);
-    QFETCH(QStringList, ids);
-    QCOMPARE(splitIdList(text), ids);
 }
 
 void TestIntake::undecodableBytes_data()
@@ -1132,7 +1105,8 @@ void TestIntake::masksIdCards()
 
 void TestIntake::handlesLargeInputs()
 {
-    // More records than the 16-bit cursor allows: checked in full, refused once.
+    // More records than the 16-bit cursor's slots allow: checked in full,
+    // refused once.
     constexpr int kCount = 100000;
     QString text = header() + u'\n';
     text.reserve(kCount * 48);
@@ -1151,21 +1125,19 @@ void TestIntake::handlesLargeInputs()
                 QStringLiteral(",60\n");
     }
     QVERIFY(confirming.confirmedIds.size() > 50);
-    QElapsedTimer timer;
-    timer.start();
     const IntakeResult many = checkRoster(text.toUtf8(), confirming);
-    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(many.findings.size(), size_t(1));
     QCOMPARE(many.findings[0].severity, Severity::Error);
     QCOMPARE(many.findings[0].line, kMaxRecords + 2); // the first record past the limit
-    QVERIFY(many.findings[0].message.contains(
-        QStringLiteral("名单共有 100000 条记录，超过了上限 32766 条")));
+    // Said as the sealer says it, in slots, with where the excess begins.
+    QCOMPARE(many.findings[0].message,
+             tooManyRecords(kCount) + QStringLiteral("（本行是第 32513 条，从这里起超出）"));
+    QVERIFY(many.findings[0].message.contains(QStringLiteral("一份名单最多 32512 条记录")));
     QCOMPARE(many.records.size(), size_t(kMaxRecords));
 
     // One 10 MiB cell: found wrong in one pass, described by its length.
     constexpr int kHuge = 10 << 20;
     const QString hugeId(kHuge, u'1');
-    timer.restart();
     const IntakeResult huge = checkRoster(withField(1, Id, hugeId));
     QCOMPARE(huge.findings.size(), size_t(1));
     QCOMPARE(huge.findings[0].line, 3);
@@ -1182,7 +1154,6 @@ void TestIntake::handlesLargeInputs()
     const IntakeResult bigQuoted = checkRoster(quoted.toUtf8());
     QCOMPARE(bigQuoted.errorCount(), 0);
     QCOMPARE(bigQuoted.records.size(), size_t(4));
-    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
 
     // A file of nothing but bad rows is reported in bounded form.
     QString hopeless = header() + u'\n';

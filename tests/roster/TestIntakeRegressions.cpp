@@ -1,5 +1,6 @@
 // Inputs the intake fuzzer (fuzz/) found wrong, kept as plain tests so the
 // ordinary build checks them without clang.
+#include "roster/intake/Masking.h"
 #include "roster/intake/RosterIntake.h"
 
 #include <QTest>

@@ -1,5 +1,7 @@
-// The lookup over sealed tables: what is found, what is not, and that the
-// sealing keeps the exact-text, first-match behaviour of a plain scan.
+// The lookup over sealed tables: every kind of query in one table (what is
+// found, each kind of miss), that the sealing keeps the exact-text,
+// first-match behaviour of a plain scan, and that the largest roster the
+// cursor allows still answers from its last slot.
 #include "roster/core/ScoreLookup.h"
 #include "roster/intake/RosterIntake.h"
 #include "roster/intake/Sealer.h"
@@ -8,11 +10,16 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace fixtures {
 const roster::SealedRoster &smallRoster();
 }
 
 using namespace roster;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -42,6 +49,8 @@ const QString kId1 = QStringLiteral("340822199001010018");
 const QString kTicket1 = QStringLiteral("24030100101");
 const QString kId2 = QStringLiteral("34082619950615002X");
 const QString kTicket2 = QStringLiteral("24030100102");
+const QString kIdAbsent = QStringLiteral("340881200002290010");
+const QString kTicketAbsent = QStringLiteral("24030100104");
 
 } // namespace
 
@@ -52,17 +61,16 @@ class TestLookup : public QObject
 private Q_SLOTS:
     void compiledFixtureIsTheInMemorySeal();
     void fillLeavesEndSlotsEmpty();
-    void found_data();
-    void found();
+    void query_data();
+    void query();
     void everyRecordFoundByItsOwnPair();
-    void notFound_data();
-    void notFound();
     void lookupsLeaveTablesUnchanged();
     void textsAreComparedCodeUnitForCodeUnit();
     void entriesAreBoundToTheirSlot();
     void damagedEntryIsNoAnswer();
     void failedDerivationIsReported();
     void ciphertextLengthsHideTextLengths();
+    void largestRosterAnswersFromItsLastSlot();
 
 private:
     const SealedRoster &m_roster = fixtures::smallRoster();
@@ -71,59 +79,89 @@ private:
 void TestLookup::compiledFixtureIsTheInMemorySeal()
 {
     const SealedRoster image = fixtureImage().view();
-    QCOMPARE(image.recordCount, m_roster.recordCount);
+    QCOMPARE(image.slotCount, m_roster.slotCount);
     QVERIFY(image.kdf.salt == m_roster.kdf.salt);
     for (Column c : kColumns)
-        for (int n = 1; n <= m_roster.recordCount; ++n)
+        for (int n = 1; n <= m_roster.slotCount; ++n)
             QVERIFY(std::ranges::equal(image.entry(c, n), m_roster.entry(c, n)));
 }
 
 void TestLookup::fillLeavesEndSlotsEmpty()
 {
     const Filled t(m_roster);
-    const int count = m_roster.recordCount;
+    const int count = m_roster.slotCount;
     QCOMPARE(count, kSlotBlock); // 8 records, padded
     for (Column c : kColumns) {
         const Table &table = t[c];
-        QCOMPARE(table.slotCount(), count + 2);
+        QCOMPARE(table.size(), count + 2);
         QVERIFY(table[0].empty());
-        QVERIFY(table[qint16(count + 1)].empty());
+        QVERIFY(table[count + 1].empty());
         for (int n = 1; n <= count; ++n) {
-            // Each slot points at its record's entry in the compiled-in data.
-            QCOMPARE(table[qint16(n)].data(), m_roster.entry(c, n).data());
-            QCOMPARE(table[qint16(n)].size(), m_roster.entry(c, n).size());
+            // Each slot points at its entry in the compiled-in data.
+            QCOMPARE(table[n].data(), m_roster.entry(c, n).data());
+            QCOMPARE(table[n].size(), m_roster.entry(c, n).size());
         }
     }
 }
 
-void TestLookup::found_data()
+void TestLookup::query_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("ticket");
-    QTest::addColumn<int>("record");
+    QTest::addColumn<int>("record"); // the file's record that answers; 0 for none
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("score");
 
-    QTest::newRow("first record") << kId1 << kTicket1 << 1 << "张伟"
-                                  << "85.5";
-    QTest::newRow("X number, four-character name, two decimals")
-        << kId2 << kTicket2 << 2 << "欧阳明月"
-        << "72.25";
-    QTest::newRow("score 0") << "340803198512310019"
-                             << "24030100103" << 3 << "李娜"
-                             << "0";
-    QTest::newRow("absent marker returned as stored") << "340881200002290010"
-                                                      << "24030100104" << 4 << "王芳"
-                                                      << "缺考";
-    QTest::newRow("shared name keeps its own score") << "340828198811110014"
-                                                     << "24030100105" << 5 << "张伟"
-                                                     << "64";
-    QTest::newRow("last record, one decimal") << "34081119970707003X"
-                                              << "24030100108" << 8 << "赵磊"
-                                              << "77.1";
+    const auto found = [](const char *row, const QString &id, const QString &ticket, int record,
+                          const QString &name, const QString &score) {
+        QTest::newRow(row) << id << ticket << record << name << score;
+    };
+    const auto miss = [](const char *row, const QString &id, const QString &ticket) {
+        QTest::newRow(row) << id << ticket << 0 << QString() << QString();
+    };
+
+    found("first record", kId1, kTicket1, 1, u"张伟"_s, u"85.5"_s);
+    found("X number, four-character name, two decimals", kId2, kTicket2, 2, u"欧阳明月"_s,
+          u"72.25"_s);
+    found("score 0", u"340803198512310019"_s, u"24030100103"_s, 3, u"李娜"_s, u"0"_s);
+    // Records 4 and 7 hold the same pair: the first in the file answers,
+    // and its absent marker comes back as stored.
+    found("duplicated pair: its first record, absent marker as stored", kIdAbsent, kTicketAbsent, 4,
+          u"王芳"_s, u"缺考"_s);
+    found("shared name keeps its own score", u"340828198811110014"_s, u"24030100105"_s, 5,
+          u"张伟"_s, u"64"_s);
+    found("last record, X number, one decimal", u"34081119970707003X"_s, u"24030100108"_s, 8,
+          u"赵磊"_s, u"77.1"_s);
+
+    QString lowerX = kId2;
+    lowerX.back() = u'x';
+    QString fullWidthDigit = kId1;
+    fullWidthDigit[3] = QChar(0xFF18); // "８"
+    QString fullWidthX = kId2;
+    fullWidthX.back() = QChar(0xFF38); // "Ｘ"
+
+    miss("wrong ID-card number", u"340822199001010026"_s, kTicket1);
+    miss("wrong ticket", kId1, u"24030100109"_s);
+    miss("ID of one record, ticket of another", kId1, kTicket2);
+    miss("numbers swapped", kTicket1, kId1);
+    miss("lower-case x", lowerX, kTicket2);
+    miss("space before", u" "_s + kId1, kTicket1);
+    miss("space after", kId1, kTicket1 + u" "_s);
+    miss("space inside", kId1.left(6) + u" "_s + kId1.mid(6), kTicket1);
+    miss("full-width space after", kId1 + QChar(0x3000), kTicket1);
+    miss("full-width digit", fullWidthDigit, kTicket1);
+    miss("full-width X", fullWidthX, kTicket2);
+    miss("ID one character too many", kId1 + u"0"_s, kTicket1);
+    miss("ID one character too few", kId1.chopped(1), kTicket1);
+    miss("ticket one character too many", kId1, kTicket1 + u"1"_s);
+    miss("ticket one character too few", kId1, kTicket1.chopped(1));
+    miss("both empty", QString(), QString());
+    miss("ID empty", QString(), kTicket1);
+    miss("ticket empty", kId1, QString());
+    miss("both numbers in the ID box", kId1 + kTicket1, QString());
 }
 
-void TestLookup::found()
+void TestLookup::query()
 {
     QFETCH(QString, id);
     QFETCH(QString, ticket);
@@ -132,11 +170,10 @@ void TestLookup::found()
     QFETCH(QString, score);
 
     const Filled t(m_roster);
-    qint16 cursor = -5;
-    const testsupport::TextAnswer a =
-        testsupport::lookupText(m_roster, t.refs(), id, ticket, cursor);
-    QCOMPARE(a.status, LookupStatus::Found);
-    QCOMPARE(int(cursor), slotOf(record));
+    const testsupport::TextAnswer a = testsupport::lookupText(m_roster, t.refs(), id, ticket);
+    QCOMPARE(a.status, record ? LookupStatus::Found : LookupStatus::NotFound);
+    // Where the walk stopped: the record's slot, or one past the last slot.
+    QCOMPARE(a.slot, record ? slotOf(record) : m_roster.slotCount + 1);
     QCOMPARE(a.name, name);
     QCOMPARE(a.score, score);
 }
@@ -152,11 +189,10 @@ void TestLookup::everyRecordFoundByItsOwnPair()
         while (records[first].idCard != records[i].idCard ||
                records[first].ticket != records[i].ticket)
             ++first;
-        qint16 cursor = 0;
-        const testsupport::TextAnswer a = testsupport::lookupText(
-            m_roster, t.refs(), records[i].idCard, records[i].ticket, cursor);
+        const testsupport::TextAnswer a =
+            testsupport::lookupText(m_roster, t.refs(), records[i].idCard, records[i].ticket);
         QCOMPARE(a.status, LookupStatus::Found);
-        QCOMPARE(int(cursor), slotOf(int(first) + 1));
+        QCOMPARE(a.slot, slotOf(int(first) + 1));
         QCOMPARE(a.name, records[first].name);
         QCOMPARE(a.score, records[first].score);
     }
@@ -166,62 +202,17 @@ void TestLookup::everyRecordFoundByItsOwnPair()
     QVERIFY(records[6].name != records[3].name);
 }
 
-void TestLookup::notFound_data()
-{
-    QTest::addColumn<QString>("id");
-    QTest::addColumn<QString>("ticket");
-
-    QString id1x = kId2;
-    id1x.back() = u'x';
-    QString fullWidthDigit = kId1;
-    fullWidthDigit[3] = QChar(0xFF18); // "８"
-    QString fullWidthX = kId2;
-    fullWidthX.back() = QChar(0xFF38); // "Ｘ"
-
-    QTest::newRow("wrong ID-card number") << "340822199001010026" << kTicket1;
-    QTest::newRow("wrong ticket") << kId1 << "24030100109";
-    QTest::newRow("ID of one record, ticket of another") << kId1 << kTicket2;
-    QTest::newRow("numbers swapped") << kTicket1 << kId1;
-    QTest::newRow("lower-case x") << id1x << kTicket2;
-    QTest::newRow("space before") << " " + kId1 << kTicket1;
-    QTest::newRow("space after") << kId1 << kTicket1 + " ";
-    QTest::newRow("space inside") << kId1.left(6) + " " + kId1.mid(6) << kTicket1;
-    QTest::newRow("full-width digit") << fullWidthDigit << kTicket1;
-    QTest::newRow("full-width X") << fullWidthX << kTicket2;
-    QTest::newRow("one character more") << kId1 + "0" << kTicket1;
-    QTest::newRow("one character less") << kId1 << kTicket1.chopped(1);
-    QTest::newRow("both empty") << QString() << QString();
-    QTest::newRow("ID empty") << QString() << kTicket1;
-    QTest::newRow("ticket empty") << kId1 << QString();
-}
-
-void TestLookup::notFound()
-{
-    QFETCH(QString, id);
-    QFETCH(QString, ticket);
-
-    const Filled t(m_roster);
-    qint16 cursor = 0;
-    const testsupport::TextAnswer a =
-        testsupport::lookupText(m_roster, t.refs(), id, ticket, cursor);
-    QCOMPARE(a.status, LookupStatus::NotFound);
-    QCOMPARE(int(cursor), m_roster.recordCount + 1);
-    QVERIFY(a.name.isEmpty());
-    QVERIFY(a.score.isEmpty());
-}
-
 void TestLookup::lookupsLeaveTablesUnchanged()
 {
     const Filled t(m_roster);
     const Filled fresh(m_roster);
-    qint16 cursor = 0;
     for (int i = 0; i < 3; ++i) {
-        testsupport::lookupText(m_roster, t.refs(), kId1, kTicket1, cursor);
-        testsupport::lookupText(m_roster, t.refs(), kId1, kTicket2, cursor);
+        testsupport::lookupText(m_roster, t.refs(), kId1, kTicket1);
+        testsupport::lookupText(m_roster, t.refs(), kId1, kTicket2);
     }
     for (Column c : kColumns)
-        for (int n = 0; n < t[c].slotCount(); ++n)
-            QVERIFY(std::ranges::equal(t[c][qint16(n)], fresh[c][qint16(n)]));
+        for (int n = 0; n < t[c].size(); ++n)
+            QVERIFY(std::ranges::equal(t[c][n], fresh[c][n]));
 }
 
 void TestLookup::textsAreComparedCodeUnitForCodeUnit()
@@ -236,20 +227,17 @@ void TestLookup::textsAreComparedCodeUnitForCodeUnit()
     const SealedImage sealed = sealRoster(records, fixtureSealOptions("code-units"));
     const SealedRoster r = sealed.view();
     const Filled t(r);
-    qint16 cursor = 0;
 
-    QCOMPARE(testsupport::lookupText(r, t.refs(), lone, QStringLiteral("1"), cursor).name,
+    QCOMPARE(testsupport::lookupText(r, t.refs(), lone, QStringLiteral("1")).name,
              QStringLiteral("甲乙"));
     const QString replaced = QString(QChar(0xFFFD)) + QStringLiteral("12");
-    QCOMPARE(testsupport::lookupText(r, t.refs(), replaced, QStringLiteral("1"), cursor).status,
+    QCOMPARE(testsupport::lookupText(r, t.refs(), replaced, QStringLiteral("1")).status,
              LookupStatus::NotFound);
-    QCOMPARE(testsupport::lookupText(r, t.refs(), QStringLiteral("ab"), QStringLiteral("c"), cursor)
-                 .name,
+    QCOMPARE(testsupport::lookupText(r, t.refs(), QStringLiteral("ab"), QStringLiteral("c")).name,
              QStringLiteral("丙丁"));
-    QCOMPARE(testsupport::lookupText(r, t.refs(), QStringLiteral("a"), QStringLiteral("bc"), cursor)
-                 .status,
+    QCOMPARE(testsupport::lookupText(r, t.refs(), QStringLiteral("a"), QStringLiteral("bc")).status,
              LookupStatus::NotFound);
-    QCOMPARE(testsupport::lookupText(r, t.refs(), QStringLiteral("abc"), QString(), cursor).status,
+    QCOMPARE(testsupport::lookupText(r, t.refs(), QStringLiteral("abc"), QString()).status,
              LookupStatus::NotFound);
 }
 
@@ -259,11 +247,10 @@ void TestLookup::entriesAreBoundToTheirSlot()
     // in the other's slot.
     Filled t(m_roster);
     for (Table *table : {&t.zhunkaozhenghao, &t.xingming, &t.shenfenzhenghao, &t.chengji})
-        std::swap((*table)[qint16(slotOf(1))], (*table)[qint16(slotOf(2))]);
-    qint16 cursor = 0;
-    QCOMPARE(testsupport::lookupText(m_roster, t.refs(), kId1, kTicket1, cursor).status,
+        std::swap((*table)[slotOf(1)], (*table)[slotOf(2)]);
+    QCOMPARE(testsupport::lookupText(m_roster, t.refs(), kId1, kTicket1).status,
              LookupStatus::NotFound);
-    QCOMPARE(testsupport::lookupText(m_roster, t.refs(), kId2, kTicket2, cursor).status,
+    QCOMPARE(testsupport::lookupText(m_roster, t.refs(), kId2, kTicket2).status,
              LookupStatus::NotFound);
 }
 
@@ -272,24 +259,22 @@ void TestLookup::damagedEntryIsNoAnswer()
     // Record 4 and 7 hold the same pair: with record 4's name damaged, the
     // scan goes on to record 7 instead of showing garbage.
     Filled t(m_roster);
-    const auto slot4 = qint16(slotOf(4));
+    const int slot4 = slotOf(4);
     QVERIFY(slotOf(4) < slotOf(7));
     std::vector<unsigned char> name(t.xingming[slot4].begin(), t.xingming[slot4].end());
     name[30] ^= 0x01;
     t.xingming[slot4] = name;
-    qint16 cursor = 0;
     const testsupport::TextAnswer a =
-        testsupport::lookupText(m_roster, t.refs(), QStringLiteral("340881200002290010"),
-                                QStringLiteral("24030100104"), cursor);
+        testsupport::lookupText(m_roster, t.refs(), kIdAbsent, kTicketAbsent);
     QCOMPARE(a.status, LookupStatus::Found);
-    QCOMPARE(int(cursor), slotOf(7));
+    QCOMPARE(a.slot, slotOf(7));
     QCOMPARE(a.name, QStringLiteral("刘洋"));
 
-    const auto slot1 = qint16(slotOf(1));
+    const int slot1 = slotOf(1);
     std::vector<unsigned char> score(t.chengji[slot1].begin(), t.chengji[slot1].end());
     score[40] ^= 0x80;
     t.chengji[slot1] = score;
-    QCOMPARE(testsupport::lookupText(m_roster, t.refs(), kId1, kTicket1, cursor).status,
+    QCOMPARE(testsupport::lookupText(m_roster, t.refs(), kId1, kTicket1).status,
              LookupStatus::NotFound);
 }
 
@@ -298,10 +283,9 @@ void TestLookup::failedDerivationIsReported()
     SealedRoster r = m_roster;
     r.kdf.memlimitBytes = ~std::uint64_t(0); // more than Argon2id may ask for
     const Filled t(m_roster);
-    qint16 cursor = 42;
-    QCOMPARE(testsupport::lookupText(r, t.refs(), kId1, kTicket1, cursor).status,
-             LookupStatus::Failed);
-    QCOMPARE(int(cursor), 42);
+    const testsupport::TextAnswer a = testsupport::lookupText(r, t.refs(), kId1, kTicket1);
+    QCOMPARE(a.status, LookupStatus::Failed);
+    QCOMPARE(a.slot, 0); // nothing was scanned
 }
 
 void TestLookup::ciphertextLengthsHideTextLengths()
@@ -311,12 +295,60 @@ void TestLookup::ciphertextLengthsHideTextLengths()
         QVERIFY(size > 0);
         const Filled t(m_roster);
         const Table &table = t[c];
-        for (int n = 1; n <= m_roster.recordCount; ++n)
-            QCOMPARE(table[qint16(n)].size(), size);
+        for (int n = 1; n <= m_roster.slotCount; ++n)
+            QCOMPARE(table[n].size(), size);
     }
     // Names of two and four characters, scores of one and five: one length each.
     QCOMPARE(m_roster.columns[std::size_t(Column::Xingming)].entrySize,
              m_roster.columns[std::size_t(Column::Chengji)].entrySize);
+}
+
+void TestLookup::largestRosterAnswersFromItsLastSlot()
+{
+    // Form1's 16-bit cursor must reach one past the last slot, and slots come
+    // in blocks of 256: 127 blocks, so 32512 records and not one more.
+    QCOMPARE(kMaxRecords, 32512);
+    QVERIFY(paddedSlotCount(kMaxRecords) <= kMaxSlots);
+    QVERIFY(paddedSlotCount(kMaxRecords + 1) > kMaxSlots);
+    const auto roster = [](int count) {
+        std::vector<RosterRecord> records;
+        for (int i = 1; i <= count; ++i)
+            records.push_back({QString::number(i), u"t"_s + QString::number(i), u"张伟"_s,
+                               QString::number(i % 100), i + 1});
+        return records;
+    };
+
+    QString error;
+    const SealedImage over =
+        sealRoster(roster(kMaxRecords + 1), fixtureSealOptions("slot-limit"), &error);
+    QCOMPARE(over.slotCount, 0);
+    QVERIFY2(error.contains(u"名单有 32513 条记录，封存后要占 32768 个位置"_s), qPrintable(error));
+    QVERIFY2(error.contains(u"一份名单最多 32512 条记录"_s), qPrintable(error));
+
+    const std::vector<RosterRecord> records = roster(kMaxRecords);
+    const SealedImage image = sealRoster(records, fixtureSealOptions("slot-limit"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(image.slotCount, kMaxRecords);
+    const SealedRoster r = image.view();
+    const Filled t(r);
+
+    // The file's last record, and whichever record drew the last slot.
+    const auto last =
+        std::size_t(std::find(image.slotOf.begin(), image.slotOf.end(), image.slotCount) -
+                    image.slotOf.begin());
+    QVERIFY(last < records.size());
+    for (std::size_t i : {records.size() - 1, last}) {
+        const testsupport::TextAnswer a =
+            testsupport::lookupText(r, t.refs(), records[i].idCard, records[i].ticket);
+        QCOMPARE(a.status, LookupStatus::Found);
+        QCOMPARE(a.slot, image.slotOf[i]);
+        QCOMPARE(a.score, records[i].score);
+    }
+    const testsupport::TextAnswer miss =
+        testsupport::lookupText(r, t.refs(), records[0].idCard, records[1].ticket);
+    QCOMPARE(miss.status, LookupStatus::NotFound);
+    QCOMPARE(miss.slot, kMaxRecords + 1);
+    QVERIFY(miss.slot <= std::numeric_limits<std::int16_t>::max());
 }
 
 QTEST_GUILESS_MAIN(TestLookup)

@@ -1,5 +1,6 @@
 // The proof that runs after sealing: it passes on a right seal and names the
 // rows of a wrong one, without printing a roster value.
+#include "roster/intake/Masking.h"
 #include "roster/intake/Proof.h"
 #include "roster/intake/RosterIntake.h"
 #include "roster/intake/Sealer.h"
@@ -147,7 +148,10 @@ void TestProof::rosterverifyReadsAsSealed_data()
         << QStringLiteral("名单检查未通过，无法核对");
     QTest::newRow("out of range") << QStringList{QStringLiteral("--score-decimals"),
                                                  QStringLiteral("9")}
-                                  << 2 << QStringLiteral("--score-decimals 应为 0 到 3 的整数");
+                                  << 2
+                                  << QStringLiteral(
+                                         "rosterverify: --score-decimals 是 '9'：应为成绩"
+                                         "最多的小数位数，0 到 3 的整数");
     QTest::newRow("unknown option")
         << QStringList{QStringLiteral("--strict")} << 2 << QStringLiteral("用法: rosterverify");
 }

@@ -68,7 +68,7 @@ void TestSealedLeaks::initTestCase()
     m_records = sampleRecords();
     QCOMPARE(m_records.size(), std::size_t(1277));
     m_image = sealRoster(m_records, fixtureSealOptions("leaks"));
-    QCOMPARE(m_image.recordCount, 1280);
+    QCOMPARE(m_image.slotCount, 1280);
 }
 
 void TestSealedLeaks::orderIsNotTheFileOrder()
@@ -77,7 +77,7 @@ void TestSealedLeaks::orderIsNotTheFileOrder()
     QCOMPARE(slots.size(), m_records.size());
     const std::set<int> distinct(slots.begin(), slots.end());
     QCOMPARE(distinct.size(), slots.size());
-    QVERIFY(*distinct.begin() >= 1 && *distinct.rbegin() <= m_image.recordCount);
+    QVERIFY(*distinct.begin() >= 1 && *distinct.rbegin() <= m_image.slotCount);
     // The file is in score order within each post; the slots must not be.
     const double rho = rankCorrelation(slots);
     QVERIFY2(std::abs(rho) < 0.1, qPrintable(QString::number(rho)));
@@ -93,21 +93,18 @@ void TestSealedLeaks::everyRecordStillAnswers()
     const testsupport::FilledTables tables(r);
     for (std::size_t i = 0; i < m_records.size(); ++i) {
         const RosterRecord &rec = m_records[i];
-        qint16 cursor = 0;
         const testsupport::TextAnswer a =
-            testsupport::lookupText(r, tables.refs(), rec.idCard, rec.ticket, cursor);
+            testsupport::lookupText(r, tables.refs(), rec.idCard, rec.ticket);
         QCOMPARE(a.status, LookupStatus::Found);
-        QCOMPARE(int(cursor), m_image.slotOf[i]);
+        QCOMPARE(a.slot, m_image.slotOf[i]);
         QCOMPARE(a.name, rec.name);
         QCOMPARE(a.score, rec.score);
     }
     // A pair of two records matches neither, nor any padding slot.
-    qint16 cursor = 0;
-    QCOMPARE(
-        testsupport::lookupText(r, tables.refs(), m_records[0].idCard, m_records[1].ticket, cursor)
-            .status,
-        LookupStatus::NotFound);
-    QCOMPARE(int(cursor), r.recordCount + 1);
+    const testsupport::TextAnswer miss =
+        testsupport::lookupText(r, tables.refs(), m_records[0].idCard, m_records[1].ticket);
+    QCOMPARE(miss.status, LookupStatus::NotFound);
+    QCOMPARE(miss.slot, r.slotCount + 1);
 }
 
 void TestSealedLeaks::countIsRoundedUp_data()
@@ -127,7 +124,7 @@ void TestSealedLeaks::countIsRoundedUp()
     QFETCH(int, slots);
     const std::vector<RosterRecord> part(m_records.begin(), m_records.begin() + records);
     const SealedImage image = sealRoster(part, fixtureSealOptions("leaks"));
-    QCOMPARE(image.recordCount, slots);
+    QCOMPARE(image.slotCount, slots);
     for (std::size_t c = 0; c < image.columns.size(); ++c)
         QCOMPARE(image.columns[c].size(), std::size_t(slots) * image.entrySizes[c]);
     // Padding looks like any entry: no slot is left zero or repeated.
@@ -150,7 +147,7 @@ void TestSealedLeaks::changedRosterChangesEveryEntry()
     const SealedRoster a = m_image.view(), b = again.view();
     for (Column c : kColumns) {
         int same = 0;
-        for (int n = 1; n <= a.recordCount; ++n)
+        for (int n = 1; n <= a.slotCount; ++n)
             same += std::ranges::equal(a.entry(c, n), b.entry(c, n));
         QCOMPARE(same, 0);
     }

@@ -79,7 +79,7 @@ void TestSealing::builtInRosterAtFullStrength()
     const SealedRoster &r = builtInRoster();
     const std::vector<RosterRecord> records = recordsOf(QStringLiteral(SQ_BUILTIN_CSV));
     // Padded to the next multiple of 256 slots.
-    QCOMPARE(r.recordCount, (int(records.size()) + kSlotBlock - 1) / kSlotBlock * kSlotBlock);
+    QCOMPARE(r.slotCount, (int(records.size()) + kSlotBlock - 1) / kSlotBlock * kSlotBlock);
     QVERIFY(r.kdf.memlimitBytes >= std::uint64_t(64) << 20);
     QVERIFY(r.kdf.opslimit * (r.kdf.memlimitBytes >> 20) >= 128);
 
@@ -88,18 +88,15 @@ void TestSealing::builtInRosterAtFullStrength()
 
     for (std::size_t n : {std::size_t(1), records.size() / 2, records.size()}) {
         const RosterRecord &rec = records[n - 1];
-        qint16 cursor = 0;
         const testsupport::TextAnswer a =
-            testsupport::lookupText(r, tables, rec.idCard, rec.ticket, cursor);
+            testsupport::lookupText(r, tables, rec.idCard, rec.ticket);
         QCOMPARE(a.status, LookupStatus::Found);
-        QVERIFY(cursor >= 1 && cursor <= r.recordCount);
+        QVERIFY(a.slot >= 1 && a.slot <= r.slotCount);
         QCOMPARE(a.name, rec.name);
         QCOMPARE(a.score, rec.score);
     }
-    qint16 cursor = 0;
-    QCOMPARE(
-        testsupport::lookupText(r, tables, records[0].idCard, records[1].ticket, cursor).status,
-        LookupStatus::NotFound);
+    QCOMPARE(testsupport::lookupText(r, tables, records[0].idCard, records[1].ticket).status,
+             LookupStatus::NotFound);
 }
 
 void TestSealing::noRosterValueInBuildOutput_data()

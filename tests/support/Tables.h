@@ -9,8 +9,6 @@
 
 #include <QFile>
 
-#include <cstdint>
-
 namespace testsupport {
 
 // The core's tables, also by column.
@@ -36,16 +34,17 @@ inline constexpr roster::Column kColumns[] = {
 struct TextAnswer
 {
     roster::LookupStatus status = roster::LookupStatus::NotFound;
+    int slot = 0;
     QString name;
     QString score;
 };
 
 inline TextAnswer lookupText(const roster::SealedRoster &r, const roster::RosterTables &tables,
-                             const QString &id, const QString &ticket, std::int16_t &cursor)
+                             const QString &id, const QString &ticket)
 {
     const roster::LookupAnswer a =
-        roster::lookup(r, tables, roster::utf16(id), roster::utf16(ticket), cursor);
-    return {a.status, roster::toQString(a.name), roster::toQString(a.score)};
+        roster::lookup(r, tables, roster::utf16(id), roster::utf16(ticket));
+    return {a.status, a.slot, roster::toQString(a.name.view()), roster::toQString(a.score.view())};
 }
 
 // The records of a fixture CSV as the build read them (duplicated pairs

@@ -39,12 +39,11 @@ struct Tables
 
     roster::LookupAnswer lookup(std::u16string_view id, std::u16string_view ticket)
     {
-        return roster::lookup(roster, tables.refs(), id, ticket, cursor);
+        return roster::lookup(roster, tables.refs(), id, ticket);
     }
 
     const roster::SealedRoster &roster;
     const roster::FilledTables tables;
-    std::int16_t cursor = 0;
 };
 
 bool fromHex(const std::string &hex, std::u16string &out)
@@ -100,8 +99,8 @@ int answers(const roster::SealedRoster &r)
         const int status = a.status == roster::LookupStatus::Found      ? 0
                            : a.status == roster::LookupStatus::NotFound ? 1
                                                                         : 2;
-        const std::u16string_view shown = form::texts::shownScore(a.score);
-        std::printf("%d %s %s\n", status, toHex(a.name).c_str(),
+        const std::u16string_view shown = form::texts::shownScore(a.score.view());
+        std::printf("%d %s %s\n", status, toHex(a.name.view()).c_str(),
                     toHex(status == 0 ? shown : std::u16string_view()).c_str());
     }
     return 0;

@@ -66,7 +66,7 @@ for v in SCORE_QUERY_APP_TITLE SCORE_QUERY_CONTACT_PHONE; do
         fail "BuildConfig.h lacks the host's $v '$(value $v)'"
     fi
 done
-if grep -qF "\"FileVersion\", \"$(value SCORE_QUERY_EFFECTIVE_VERSION)\"" "$last/generated/app/win32/ScoreQuery.rc" 2>/dev/null; then
+if grep -qF "\"FileVersion\", \"$(head -n 1 "$(value SCORE_QUERY_RELEASE_VERSION_FILE)")\"" "$last/generated/app/win32/ScoreQuery.rc" 2>/dev/null; then
     pass "the resource script has the host's version"
 else
     fail "the resource script lacks the host's version"

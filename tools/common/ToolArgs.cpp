@@ -41,37 +41,46 @@ const QSet<QString> kIntakeValues = {QStringLiteral("--score-decimals"),
                                      QStringLiteral("--score-max"), QStringLiteral("--confirm-id"),
                                      QStringLiteral("--confirm-file")};
 
+namespace {
+
+QStringList idList(const QByteArray &utf8)
+{
+    QStringList out;
+    for (const std::string &id : values::splitIdList(utf8.toStdString()))
+        out << QString::fromStdString(id);
+    return out;
+}
+
+} // namespace
+
 std::optional<IntakeOptions> intakeOptions(const Args &a, const QString &tool, int *exitCode)
 {
     *exitCode = 2;
     IntakeOptions o;
     o.strict = !a.flags.contains(QStringLiteral("--no-strict"));
+    const auto refused = [&tool](const std::string &message) {
+        printLine(tool + QStringLiteral(": ") + QString::fromStdString(message));
+        return std::nullopt;
+    };
     if (a.values.contains(QStringLiteral("--score-decimals"))) {
-        const auto n = a.number(QStringLiteral("--score-decimals"));
-        if (!n || *n > quint64(kMaxScoreDecimals)) {
-            printLine(QStringLiteral("%1: --score-decimals 应为 0 到 %2 的整数")
-                          .arg(tool)
-                          .arg(kMaxScoreDecimals));
-            return std::nullopt;
-        }
-        o.scoreDecimals = int(*n);
+        const auto n = values::checkScoreDecimals(
+            a.values.value(QStringLiteral("--score-decimals")).toStdString(), values::kOptions);
+        if (!n.ok())
+            return refused(n.message);
+        o.scoreDecimals = n.value;
     }
     if (a.values.contains(QStringLiteral("--score-max"))) {
-        const auto n = a.number(QStringLiteral("--score-max"));
-        if (!n || *n < quint64(kMinScoreMax) || *n > quint64(kMaxScoreMax)) {
-            printLine(QStringLiteral("%1: --score-max 应为 %2 到 %3 的整数")
-                          .arg(tool)
-                          .arg(kMinScoreMax)
-                          .arg(kMaxScoreMax));
-            return std::nullopt;
-        }
-        o.scoreMax = int(*n);
+        const auto n = values::checkScoreMax(
+            a.values.value(QStringLiteral("--score-max")).toStdString(), values::kOptions);
+        if (!n.ok())
+            return refused(n.message);
+        o.scoreMax = n.value;
     }
     // In the order given, so that "the second number" in a finding is the
     // second one the office wrote.
     for (const auto &[name, value] : a.given) {
         if (name == QStringLiteral("--confirm-id")) {
-            o.confirmedIds << splitIdList(value);
+            o.confirmedIds << idList(value.toUtf8());
             continue;
         }
         if (name != QStringLiteral("--confirm-file"))
@@ -83,7 +92,7 @@ std::optional<IntakeOptions> intakeOptions(const Args &a, const QString &tool, i
             *exitCode = 1;
             return std::nullopt;
         }
-        o.confirmedIds << splitIdList(QString::fromUtf8(f.readAll()));
+        o.confirmedIds << idList(f.readAll());
     }
     return o;
 }

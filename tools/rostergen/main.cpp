@@ -45,10 +45,15 @@ int usage()
                        "                 [选项] [--jobs N]\n"
                        "选项:\n"
                        "  --no-strict             姓名和准考证号的写法问题只作警告\n"
-                       "  --score-decimals N      成绩最多 N 位小数（0 到 3，默认 2）\n"
-                       "  --score-max N           满分（1 到 1000，默认 100）\n"
+                       "  --score-decimals N      成绩最多 N 位小数（0 到 %1，默认 %2）\n"
+                       "  --score-max N           满分（%3 到 %4，默认 %5）\n"
                        "  --confirm-id ID[;ID…]   已核对的、末尾为 000 的身份证号（可重复）\n"
-                       "  --confirm-file FILE     同上，号码写在文件里"));
+                       "  --confirm-file FILE     同上，号码写在文件里")
+            .arg(values::kMaxScoreDecimals)
+            .arg(values::kDefaultScoreDecimals)
+            .arg(values::kMinScoreMax)
+            .arg(values::kMaxScoreMax)
+            .arg(values::kDefaultScoreMax));
     return 2;
 }
 
@@ -157,7 +162,8 @@ int cmdSeal(const QStringList &list)
         seed.isEmpty() || !isQualifiedIdentifier(function))
         return usage();
     if (a.flags.contains(QStringLiteral("--allow-duplicate-pairs")) && !fixture) {
-        err(QStringLiteral("rostergen: --allow-duplicate-pairs is for test fixtures only"));
+        err(QStringLiteral(
+            "rostergen: --allow-duplicate-pairs 只能与 --test-fixture 一起用于测试名单"));
         return 2;
     }
 
@@ -177,22 +183,30 @@ int cmdSeal(const QStringList &list)
     if (!intake)
         return failed;
 
+    const std::string seedProblem = values::seedProblem(seed.toStdString(), values::kOptions);
+    if (!seedProblem.empty()) {
+        err(QStringLiteral("rostergen: ") + QString::fromStdString(seedProblem));
+        return 1;
+    }
+    // A test fixture takes the weakest strength libsodium allows; a roster
+    // for candidates takes a strength the build values allow.
     SealOptions options = fixtureSealOptions(seed.toUtf8());
     if (!fixture) {
-        const auto ops = a.number(QStringLiteral("--opslimit"));
-        const auto mib = a.number(QStringLiteral("--memlimit-mib"));
-        if (!ops || !mib || *mib > 4096)
+        if (!a.values.contains(QStringLiteral("--opslimit")) ||
+            !a.values.contains(QStringLiteral("--memlimit-mib")))
             return usage();
-        options.opslimit = *ops;
-        options.memlimitBytes = *mib << 20;
+        const values::Checked<values::Strength> strength = values::checkStrength(
+            a.values.value(QStringLiteral("--opslimit")).toStdString(),
+            a.values.value(QStringLiteral("--memlimit-mib")).toStdString(), values::kOptions);
+        if (!strength.ok()) {
+            err(QStringLiteral("rostergen: ") + QString::fromStdString(strength.message));
+            return 1;
+        }
+        options.opslimit = strength.value.opslimit;
+        options.memlimitBytes = strength.value.memlimitMib << 20;
     }
     if (a.values.contains(QStringLiteral("--jobs")))
         options.jobs = int(a.number(QStringLiteral("--jobs")).value_or(0));
-    const QString weak = checkStrength(options, fixture);
-    if (!weak.isEmpty()) {
-        err(QStringLiteral("rostergen: ") + weak);
-        return 1;
-    }
 
     const auto bytes = readFile(in);
     if (!bytes)

@@ -8,6 +8,10 @@
 //   rosterverify --tables-digest
 // Prints the digest of the sealed tables it proves, which another build of
 // the same tables (the web page's) must show too.
+//   rosterverify --release-version GIVEN OUT
+// Writes the release's version to OUT (unless it holds it already): GIVEN
+// holds the project's version on its first line and the office's, possibly
+// empty, on its second; without the office's, the tag comes from the tables.
 #include "roster/core/PairKey.h"
 #include "roster/core/RosterDigest.h"
 #include "roster/intake/Proof.h"
@@ -17,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -31,8 +36,42 @@ int usage()
 {
     printLine(QStringLiteral("用法: rosterverify [选项] [--jobs N] 名单.csv\n"
                              "      rosterverify --tables-digest\n"
+                             "      rosterverify --release-version GIVEN OUT\n"
                              "选项与 rostergen check 的相同；不写时按封存名单时的设置读名单"));
     return 2;
+}
+
+int writeReleaseVersion(const QString &givenFile, const QString &out)
+{
+    QFile given(givenFile);
+    if (!given.open(QIODevice::ReadOnly)) {
+        printLine(QStringLiteral("%1: 错误: 无法读取文件：%2").arg(givenFile, given.errorString()));
+        return 1;
+    }
+    const QStringList lines = QString::fromUtf8(given.readAll()).split(u'\n');
+    const std::string project = lines.value(0).toStdString();
+    const std::string office = lines.value(1).toStdString();
+    const std::string problem = values::versionProblem(office, project);
+    if (project.empty() || !problem.empty()) {
+        printLine(QStringLiteral("rosterverify: ") + QString::fromStdString(problem));
+        return 1;
+    }
+    if (!initCrypto())
+        return 1;
+    const QByteArray version =
+        QByteArray::fromStdString(values::releaseVersion(
+            office, project, rosterDigestHex(rosterverify::provenRoster()))) +
+        '\n';
+    // Rewritten only when it changes: the other trees configure again then.
+    if (QFile old(out); old.open(QIODevice::ReadOnly) && old.readAll() == version)
+        return 0;
+    QSaveFile f(out);
+    if (!f.open(QIODevice::WriteOnly) || f.write(version) != version.size() || !f.commit()) {
+        printLine(QStringLiteral("%1: 错误: 无法写入文件：%2").arg(out, f.errorString()));
+        return 1;
+    }
+    printLine(QStringLiteral("发行的版本号：%1").arg(QString::fromUtf8(version.trimmed())), stdout);
+    return 0;
 }
 
 } // namespace
@@ -42,6 +81,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
+    if (args.size() == 3 && args[0] == QStringLiteral("--release-version"))
+        return writeReleaseVersion(args[1], args[2]);
     if (args == QStringList{QStringLiteral("--tables-digest")}) {
         if (!initCrypto())
             return 1;

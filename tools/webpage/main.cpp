@@ -16,6 +16,7 @@
 #include "app/form/Layout.h"
 #include "app/form/Texts.h"
 #include "app/web/PageTexts.h"
+#include "roster/values/BuildValues.h"
 
 #include <sodium.h>
 
@@ -191,25 +192,6 @@ bool digits(const std::string &text, std::size_t length = 0)
                        [](unsigned char c) { return c >= '0' && c <= '9'; });
 }
 
-// The phone number forms the build values allow (cmake/BuildValues.cmake):
-// 0551-1234567, 010-12345678, with "-" and an extension of up to six digits,
-// or a mobile number of eleven digits starting with 1.
-bool phoneForm(const std::string &phone)
-{
-    if (phone.size() == 11 && phone[0] == '1')
-        return digits(phone, 11);
-    const std::size_t dash = phone.find('-');
-    if (dash == std::string::npos || (dash != 3 && dash != 4) || phone[0] != '0' ||
-        !digits(phone.substr(0, dash)))
-        return false;
-    const std::string rest = phone.substr(dash + 1);
-    const std::size_t ext = rest.find('-');
-    const std::string number = rest.substr(0, ext);
-    if (!digits(number) || number.size() < 7 || number.size() > 8)
-        return false;
-    return ext == std::string::npos || (digits(rest.substr(ext + 1)) && rest.size() - ext - 1 <= 6);
-}
-
 // What a phone dials: an extension after a pause (","), which dialers on
 // phones understand; the number as written otherwise.
 std::string telHref(const std::string &phone)
@@ -285,9 +267,13 @@ int main(int argc, char **argv)
 
     const std::string phone = args.get("--phone");
     const std::string pages = args.get("--pages");
-    if (!phoneForm(phone))
-        return fail("--phone " + phone +
-                    ": expected 0551-1234567, 010-12345678, 0551-1234567-8001 or 13912345678");
+    // In the form the build values give the program (roster/values), so that
+    // it can stand in a tel: link as it is.
+    const roster::values::Checked<std::string> checkedPhone = roster::values::checkPhone(phone);
+    if (!checkedPhone.ok())
+        return fail(checkedPhone.message);
+    if (checkedPhone.value != phone)
+        return fail("--phone " + phone + "：应写作 " + checkedPhone.value);
     if (!digits(pages) || pages.size() > 6 || pages[0] == '0')
         return fail("--pages " + pages + ": expected a number of 64 KiB pages");
 

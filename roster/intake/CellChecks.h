@@ -1,0 +1,50 @@
+// The checks of one cell of the office's roster, each on its own: a missing
+// value, characters lost in saving, stray spaces, the spreadsheet's number
+// formatting, full-width input, then the form of an ID-card number, ticket
+// number, name or score. What needs the whole file (the header, duplicates,
+// the confirmed numbers, the record limit) is the intake's bookkeeping in
+// RosterIntake.cpp. Messages are in Chinese and show values only masked.
+#pragma once
+
+#include "roster/intake/RosterIntake.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringView>
+
+namespace roster::cells {
+
+enum Field { IdField, TicketField, NameField, ScoreField, kFields };
+
+// The column's name as the header writes it: 身份证号, 准考证号, 姓名, 成绩.
+QString fieldName(int field);
+// 「masked value」, or its length when too long to print.
+QString shown(int field, QStringView value);
+
+bool isAsciiDigit(char32_t c);
+bool isAsciiDigits(QStringView text);
+
+struct Check
+{
+    bool found = false;
+    bool formOnly = false; // a form finding the non-strict build lets pass
+    QString message;
+    bool numericId = false;  // an ID cell that shows the spreadsheet took it for a number
+    bool checkDigit = false; // a check-digit finding that does not yet say so
+};
+
+// What the checks of a cell need besides its text.
+struct CellRules
+{
+    const IntakeOptions &options;
+    const QSet<QString> &confirmed;
+    bool gb18030 = false;
+};
+
+// The first applicable check of a cell, in order of what is most likely the
+// real cause: a missing value, characters lost in saving, stray spaces, the
+// spreadsheet's number formatting, full-width input, and only then the form
+// of the value.
+Check checkCell(int field, QStringView v, const CellRules &rules);
+
+} // namespace roster::cells

@@ -1,0 +1,19 @@
+// The masks that keep roster values out of build logs, which travel: every
+// finding, proof failure and tool message shows an ID-card number, ticket
+// number or name only through these. No text of one character or more is
+// ever shown whole.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace roster {
+
+// Its first 6 and last 4 characters, the rest as '*'. Shorter texts keep less.
+QString maskIdCard(QStringView value);
+// Its first 6 and last 2 characters; shorter texts keep less.
+QString maskTicket(QStringView value);
+// Its first character, the rest as '*'; a one-character name all '*'.
+QString maskName(QStringView value);
+
+} // namespace roster
