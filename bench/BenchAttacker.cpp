@@ -35,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace roster;
@@ -174,13 +175,15 @@ bool argon2Key(const KdfParams &kdf, std::u16string_view id, std::u16string_view
     return argon2id_ctx(&c) == ARGON2_OK;
 }
 
-int guess(Guesser g, const SealedRoster &r, std::u16string_view id, std::u16string_view ticket)
+// One guess at strength `kdf` against the roster's tables.
+int guess(Guesser g, const KdfParams &kdf, const SealedRoster &r, std::u16string_view id,
+          std::u16string_view ticket)
 {
     if (g == Guesser::Argon2Kept) {
         unsigned char key[kKeyBytes];
-        return argon2Key(r.kdf, id, ticket, key) ? ticketSlot(key, r) : -1;
+        return argon2Key(kdf, id, ticket, key) ? ticketSlot(key, r) : -1;
     }
-    const PairKey key = PairKey::derive(r.kdf, id, ticket);
+    const PairKey key = PairKey::derive(kdf, id, ticket);
     return key.isValid() ? ticketSlot(key, r) : -1;
 }
 
@@ -220,18 +223,20 @@ bool readAll(int fd, void *data, std::size_t size)
     return true;
 }
 
-// One worker, in a process of its own: checked on the target, then ready,
-// then guessing from the moment `go` closes until `seconds` have passed.
-WorkerResult work(Guesser g, const SealedRoster &r, const Target &target, int index, double seconds,
-                  int readyFd, int goFd)
+// One worker, in a process of its own: checked on the target (at the roster's
+// own strength; at another one no key finds a record), then ready, then
+// guessing from the moment `go` closes until `seconds` have passed.
+WorkerResult work(Guesser g, const KdfParams &kdf, const SealedRoster &r, const Target &target,
+                  int index, double seconds, int readyFd, int goFd)
 {
     using Clock = std::chrono::steady_clock;
     WorkerResult out;
     if (g == Guesser::SodiumKept)
-        g_kept.armedSize = std::size_t(r.kdf.memlimitBytes);
+        g_kept.armedSize = std::size_t(kdf.memlimitBytes);
     // Another pair first, so that the check runs on memory already used.
-    guess(g, r, u"110101190001010000", u"0");
-    out.checked = guess(g, r, target.id, target.ticket) == target.slot;
+    guess(g, kdf, r, u"110101190001010000", u"0");
+    const bool own = kdf.opslimit == r.kdf.opslimit && kdf.memlimitBytes == r.kdf.memlimitBytes;
+    out.checked = !own || guess(g, kdf, r, target.id, target.ticket) == target.slot;
     const char ready = 1;
     char go = 0;
     if (write(readyFd, &ready, 1) != 1 || read(goFd, &go, 1) != 0)
@@ -241,7 +246,7 @@ WorkerResult work(Guesser g, const SealedRoster &r, const Target &target, int in
     const Clock::time_point start = Clock::now();
     Clock::time_point last = start;
     while (std::chrono::duration<double>(last - start).count() < seconds) {
-        guess(g, r, id, u"9" + std::u16string(1, char16_t(u'0' + out.guesses % 10)));
+        guess(g, kdf, r, id, u"9" + std::u16string(1, char16_t(u'0' + out.guesses % 10)));
         ++out.guesses;
         last = Clock::now();
     }
@@ -253,7 +258,8 @@ WorkerResult work(Guesser g, const SealedRoster &r, const Target &target, int in
 // `workers` processes guessing at once. Processes rather than threads: the
 // guesser that maps its memory afresh would otherwise queue on the one
 // address space's lock, a handicap a real guesser does not take on.
-Rate measure(Guesser g, const SealedRoster &r, const Target &target, int workers, double seconds)
+Rate measure(Guesser g, const KdfParams &kdf, const SealedRoster &r, const Target &target,
+             int workers, double seconds)
 {
     Rate rate;
     int goPipe[2];
@@ -269,7 +275,7 @@ Rate measure(Guesser g, const SealedRoster &r, const Target &target, int workers
         if (pid == 0) {
             close(goPipe[1]);
             close(result[0]);
-            const WorkerResult out = work(g, r, target, w, seconds, result[1], goPipe[0]);
+            const WorkerResult out = work(g, kdf, r, target, w, seconds, result[1], goPipe[0]);
             const bool sent = write(result[1], &out, sizeof out) == ssize_t(sizeof out);
             _exit(sent ? 0 : 1);
         }
@@ -402,7 +408,7 @@ int main()
     double best = 0, asCalled = 0;
     Guesser fastest = Guesser::SodiumAsCalled;
     for (Guesser g : {Guesser::SodiumAsCalled, Guesser::Argon2Kept, Guesser::SodiumKept}) {
-        const Rate rate = measure(g, r, target, cores, kSeconds);
+        const Rate rate = measure(g, r.kdf, r, target, cores, kSeconds);
         std::printf("  %-68s %6.1f guesses/s%s%s\n", describe(g), rate.perSecond,
                     rate.checked ? "" : "  FAILED: its key missed the record",
                     rate.kept ? "" : "  FAILED: the block was not kept");
@@ -424,10 +430,38 @@ int main()
                 "%.1f ms, %.2f x the defender's lookup\n",
                 describe(fastest), best / asCalled, perCore * 1e3, perCore / defender);
 
-    const Rate two = measure(fastest, r, target, 2, kSeconds);
+    const Rate two = measure(fastest, r.kdf, r, target, 2, kSeconds);
     if (!two.checked || !two.kept)
         return 1;
     std::printf("attacker on 2 cores, the fastest: %.1f guesses/s\n", two.perSecond);
+    // The same guesser at the strengths the guide weighs, back to back (this
+    // build's again too), so that a change of strength is weighed by what it
+    // costs the guesser as well; not 512 MiB, which on every core at once
+    // would take more memory than a shared machine may have free.
+    std::printf("the fastest guesser on %d cores at the guide's strengths:\n", cores);
+    const std::pair<unsigned, unsigned> strengths[] = {
+        {3, 64}, {1, 128}, {2, 128}, {1, 192}, {1, 256}};
+    std::vector<double> rates;
+    double own = 0;
+    for (const auto &[ops, mib] : strengths) {
+        KdfParams kdf = r.kdf;
+        kdf.opslimit = ops;
+        kdf.memlimitBytes = std::uint64_t(mib) << 20;
+        const Rate rate = measure(fastest, kdf, r, target, cores, 2);
+        failed = failed || !rate.checked || !rate.kept;
+        rates.push_back(rate.perSecond);
+        if (kdf.opslimit == r.kdf.opslimit && kdf.memlimitBytes == r.kdf.memlimitBytes)
+            own = rate.perSecond;
+    }
+    for (std::size_t i = 0; i < rates.size(); ++i) {
+        std::printf("  %u x %4u MiB: %6.1f guesses/s", strengths[i].first, strengths[i].second,
+                    rates[i]);
+        if (own > 0)
+            std::printf(", %.2f x this build's", rates[i] / own);
+        std::printf("\n");
+    }
+    if (failed)
+        std::printf("  FAILED: a guesser's key missed the record or its block was not kept\n");
     const Estimate card = graphicsCard(r.kdf);
     std::printf("graphics card, estimated from hashcat on an RTX 4090 (not measured): %.0f-%.0f "
                 "guesses/s\n",
@@ -462,5 +496,5 @@ int main()
                     duration(c.guesses / best).c_str(), duration(c.guesses / two.perSecond).c_str(),
                     duration(c.guesses / card.high).c_str(),
                     duration(c.guesses / card.low).c_str());
-    return 0;
+    return failed ? 1 : 0;
 }
