@@ -11,8 +11,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <atomic>
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -33,67 +31,6 @@ template <typename F> double medianSeconds(int runs, F &&f)
     }
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
-}
-
-// Guesses per second when every core this process may use derives keys at
-// once, as someone with the program file would guess.
-double guessesPerSecond(const KdfParams &kdf, int cores, double seconds)
-{
-    std::atomic<long> guesses{0};
-    std::atomic<bool> stop{false};
-    QElapsedTimer timer;
-    timer.start();
-    std::vector<std::thread> workers;
-    for (int c = 0; c < cores; ++c)
-        workers.emplace_back([&, c] {
-            const std::u16string id =
-                u"34010219900101" + std::u16string(1, char16_t(u'0' + c % 10));
-            for (long i = 0; !stop; ++i) {
-                PairKey::derive(kdf, id, u"2403010" + std::u16string(1, char16_t(u'0' + i % 10)));
-                ++guesses;
-            }
-        });
-    while (double(timer.nsecsElapsed()) / 1e9 < seconds)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    stop = true;
-    for (std::thread &w : workers)
-        w.join();
-    return double(guesses) / (double(timer.nsecsElapsed()) / 1e9);
-}
-
-std::string duration(double seconds)
-{
-    char buf[64];
-    if (seconds < 120)
-        std::snprintf(buf, sizeof buf, "%.0f s", seconds);
-    else if (seconds < 7200)
-        std::snprintf(buf, sizeof buf, "%.0f min", seconds / 60);
-    else if (seconds < 3 * 86400)
-        std::snprintf(buf, sizeof buf, "%.1f h", seconds / 3600);
-    else
-        std::snprintf(buf, sizeof buf, "%.0f days", seconds / 86400);
-    return buf;
-}
-
-void printAttacker(const KdfParams &kdf, int recordCount)
-{
-    const int cores = usableCores();
-    const double rate = guessesPerSecond(kdf, cores, 3.0);
-    // Tickets of one examination are dense: prefix, room, seat. About as
-    // many as there are candidates, rounded up to whole rooms of 30.
-    const double tickets = std::ceil(recordCount / 30.0) * 30;
-    // The three-digit sequence of an ID number: 500 of each sex; the check
-    // character follows from the rest.
-    const double sequences = 500;
-    std::printf("attacker: %.1f guesses/s on %d cores at opslimit %llu, %llu MiB\n", rate, cores,
-                static_cast<unsigned long long>(kdf.opslimit),
-                static_cast<unsigned long long>(kdf.memlimitBytes >> 20));
-    std::printf("  knows the ID number, tries every ticket (%.0f): %s at most\n", tickets,
-                duration(tickets / rate).c_str());
-    std::printf("  knows area, birth date and sex (%.0f IDs x %.0f tickets): %s at most\n",
-                sequences, tickets, duration(sequences * tickets / rate).c_str());
-    std::printf("  knows area, sex and birth year only (x 366 days): %s at most\n",
-                duration(366 * sequences * tickets / rate).c_str());
 }
 
 // What each strength costs a candidate (one lookup) and the office (sealing
@@ -182,7 +119,6 @@ int main(int argc, char **argv)
     std::printf("scan of %d slots alone: %.3f ms (%.2f us per slot)\n", r.slotCount, scanOnly * 1e3,
                 scanOnly * 1e6 / r.slotCount);
 
-    printAttacker(r.kdf, int(records.size()));
     printStrengths(int(records.size()));
     return 0;
 }
