@@ -9,6 +9,11 @@
 # check the build rather than this tree's code, and run in the normal build:
 # test_build_values (configure checks), test_package (CPack, lintian) and
 # test_deploy_guide (two uninstrumented builds of a scratch copy).
+#
+# Built at -Og (Debug, so Qt's own Q_ASSERTs are on too): it compiles in
+# two thirds of the time -O2 took, its tests run as fast (their time goes
+# into libsodium, Qt and waiting for windows), and UBSan's object-size check,
+# which GCC makes only when optimising, is kept. The normal build is -O2.
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: sanitizers.sh SOURCE_DIR BUILD_DIR [cmake -D options]" >&2; exit 2; }
 src=$(cd "$1" && pwd)
@@ -24,6 +29,7 @@ cmake -S "$src" -B "$build" "${gen[@]}" \
     -DSCORE_QUERY_SANITIZE=address,undefined \
     -DSCORE_QUERY_ROSTER="$src/tests/fixtures/asan-roster.csv" \
     -DSCORE_QUERY_BUILD_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-Og -g" \
     "$@" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
