@@ -224,7 +224,11 @@ mingw)
     ;;
 wasm)
     run env DO_NOT_UPDATE_CONFIG_SCRIPTS=1 ./autogen.sh
-    run emconfigure ./configure "${configure_args[@]}" --prefix="$prefix"
+    # configure links each of its test programs with emcc, which at -O2
+    # optimises every one of them: -O0 there takes a fifth off the step, and
+    # a static library links nothing, so the .a, headers and .pc come out
+    # byte for byte the same (checked), and the stamp stays as it was.
+    run emconfigure ./configure "${configure_args[@]}" --prefix="$prefix" LDFLAGS="$LDFLAGS -O0"
     run emmake make -j"$jobs"
     run emmake make install
     ;;
