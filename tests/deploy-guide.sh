@@ -34,8 +34,8 @@
 #
 # The guide builds twice (once with the sample, once with its own values and
 # 名单.csv), each sealing and proving its roster at full strength, and once more with the
-# broken practice file, which stops at its check: a few minutes on many
-# cores, longer on few. BUILD_DIR is only where the scratch copy lives; the
+# broken practice file, which stops at its check: about 75 s on 2 cores
+# when it runs alone. BUILD_DIR is only where the scratch copy lives; the
 # guide's own build values differ from a normal build, so it is not reused.
 set -uo pipefail
 
