@@ -11,8 +11,8 @@
 # checked, one tagged line each, and runs nothing.
 #
 # The only placeholder is the office's roster, 名单.csv: the scratch copy gets
-# the first 400 records of the sample roster under that name, and the guide's
-# first build, of the sample itself, seals those 400 too. Besides the exit statuses:
+# the first 40 records of the sample roster under that name, and the guide's
+# first build, of the sample itself, seals those 40 too. Besides the exit statuses:
 #   - `rostergen check` on the guide's deliberately broken practice file
 #     (a name containing 坏名单) must exit 1 and print an 错误 line;
 #   - `./dev build` on that file must fail at the sealing (FAILED), say so in
@@ -34,8 +34,8 @@
 #
 # The guide builds twice (once with the sample, once with its own values and
 # 名单.csv), each sealing and proving its roster at full strength, and once more with the
-# broken practice file, which stops at its check: a few minutes on many
-# cores, longer on few. BUILD_DIR is only where the scratch copy lives; the
+# broken practice file, which stops at its check: about 75 s on 2 cores
+# when it runs alone. BUILD_DIR is only where the scratch copy lives; the
 # guide's own build values differ from a normal build, so it is not reused.
 set -uo pipefail
 
@@ -127,14 +127,16 @@ for entry in "$src"/*; do
     cp -a "$entry" "$tree/" || { echo "deploy-guide: could not copy $entry" >&2; exit 2; }
 done
 shopt -u nullglob dotglob
-# The office's list: the first 400 records of the sample, which follow the
-# guide the same way as all 1277 and seal and prove in a third of the time.
-head -n 401 "$tree/roster/sample-roster.csv" >"$tree/名单.csv" || exit 2
+# The office's list: the first 40 records of the sample, which take every
+# step of the guide as all 1277 would, at its full strength. The 1277 are
+# sealed and proved by the real build; 400 here cost the two builds some
+# 1700 Argon2id more and checked nothing more.
+head -n 41 "$tree/roster/sample-roster.csv" >"$tree/名单.csv" || exit 2
 # The guide's first build seals the project's sample roster: for that build
-# alone the copy's sample holds the same first 400 records, and all 1277
+# alone the copy's sample holds the same first 40 records, and all 1277
 # again for the practice that follows it, which counts them.
 sample="$tree/roster/sample-roster.csv"
-cp -p "$sample" "$work/sample-roster.full.csv" && head -n 401 "$work/sample-roster.full.csv" >"$sample" || exit 2
+cp -p "$sample" "$work/sample-roster.full.csv" && head -n 41 "$work/sample-roster.full.csv" >"$sample" || exit 2
 # The copy's builds compile what the guide ships, not the project's tests.
 export SCORE_QUERY_BUILD_TESTS=OFF
 # The guide's paths (build/bin/rostergen, build/packages/) are dev's default.

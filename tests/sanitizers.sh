@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
-# sanitizers.sh SOURCE_DIR BUILD_DIR [cmake -D options]
+# sanitizers.sh [--build-only] SOURCE_DIR BUILD_DIR [cmake -D options]
 #
-# Configures, builds and tests a second tree with AddressSanitizer (leak
+# Configures, builds and (without --build-only) tests a second tree with AddressSanitizer (leak
 # checks included) and UndefinedBehaviorSanitizer; see cmake/Sanitizers.cmake.
 # Its built-in roster is tests/fixtures/asan-roster.csv, the first 40 records
 # of the sample: sealed at full strength in 3 s on two cores, where the 1277
 # of the sample take a minute and a half. Every test runs except those that
-# check the build rather than this tree's code, and run in the normal build:
-# test_build_values (configure checks), test_package (CPack, lintian) and
-# test_deploy_guide (two uninstrumented builds of a scratch copy).
+# check the build rather than this tree's code, or run none of the code it
+# compiled, and run in the normal build: test_build_values (configure
+# checks), test_package (CPack, lintian), test_deploy_guide (uninstrumented
+# builds of a scratch copy), test_deploy_guide_rules and test_dev_outputs
+# (the guide's parser, the dev script against stand-ins) and
+# test_independent_open_* (Python reading the fixture's generated source,
+# the same bytes in both trees).
+#
+# Built at -Og with line tables only (-g1; Debug, so Qt's own Q_ASSERTs are
+# on too): it compiles in well under two thirds of the time that -O2 -g
+# took, its tests run as fast (their time goes into libsodium, Qt and
+# waiting for windows), UBSan's object-size check, which GCC makes only when
+# optimising, is kept, and a report names every frame, inlined ones
+# included, by file and line as before. The normal build is -O2 -g.
 set -euo pipefail
-[ $# -ge 2 ] || { echo "usage: sanitizers.sh SOURCE_DIR BUILD_DIR [cmake -D options]" >&2; exit 2; }
+build_only=no
+[ "${1:-}" = --build-only ] && build_only=yes && shift
+[ $# -ge 2 ] || { echo "usage: sanitizers.sh [--build-only] SOURCE_DIR BUILD_DIR [cmake -D options]" >&2; exit 2; }
 src=$(cd "$1" && pwd)
 build=$2
 shift 2
@@ -24,8 +37,10 @@ cmake -S "$src" -B "$build" "${gen[@]}" \
     -DSCORE_QUERY_SANITIZE=address,undefined \
     -DSCORE_QUERY_ROSTER="$src/tests/fixtures/asan-roster.csv" \
     -DSCORE_QUERY_BUILD_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-Og -g1" \
     "$@" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
+[ $build_only = no ] || exit 0
 
 # Options given by the caller come last and so win.
 asan=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
@@ -33,4 +48,4 @@ export ASAN_OPTIONS="$asan${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$src/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)" \
-    -E '^(test_build_values|test_package|test_deploy_guide)$'
+    -E '^(test_build_values|test_package|test_deploy_guide|test_deploy_guide_rules|test_dev_outputs|test_independent_open_.*)$'
