@@ -1,8 +1,8 @@
 // The designed form: every control of Form1 in tab order with its kind,
 // caption, place and size in twips, font and colour; the controls that only
 // the result state shows; Form1's client area and timer; Form2's designed
-// size and its label. Both front-ends build their
-// windows from these tables and nothing else: this is the one place where the
+// size and its label. The Qt and Win32 windows and the web page are built
+// from these tables and nothing else: this is the one place where the
 // design's geometry stands. Twips are 1/1440 inch, 15 to a pixel at 96 dpi.
 #pragma once
 
