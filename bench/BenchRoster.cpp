@@ -75,7 +75,7 @@ double parallelArgon2idRate(const KdfParams &kdf, int cores)
 // candidate: the records sealed at the test strength, then one of them
 // sealed again in its slot at the build's strength, so that the lookup
 // derives its key as a real one does and walks every slot.
-void printLargeRoster(const KdfParams &kdf, double argon)
+void printLargeRoster(const KdfParams &kdf)
 {
     std::vector<RosterRecord> records;
     for (int i = 1; i <= 100000; ++i)
@@ -105,15 +105,30 @@ void printLargeRoster(const KdfParams &kdf, double argon)
     const SealedRoster r = image.view();
     const testsupport::FilledTables filled(r);
     const RosterTables tables = filled.refs();
+    // Each lookup beside an Argon2id of its own, so that both sides of the
+    // ratio meet the same load.
     std::int32_t found = 0;
-    const double hit = medianSeconds(
-        5, [&] { found = lookup(r, tables, utf16(target.idCard), utf16(target.ticket)).slot; });
-    const double miss = medianSeconds(
-        5, [&] { lookup(r, tables, utf16(target.idCard), utf16(records[0].ticket)); });
+    std::vector<double> argons, hits, misses;
+    for (int i = 0; i < 7; ++i) {
+        argons.push_back(medianSeconds(1, [&] { PairKey::derive(image.kdf, u"1", u"2"); }));
+        hits.push_back(medianSeconds(1, [&] {
+            found = lookup(r, tables, utf16(target.idCard), utf16(target.ticket)).slot;
+        }));
+        misses.push_back(medianSeconds(
+            1, [&] { lookup(r, tables, utf16(target.idCard), utf16(records[0].ticket)); }));
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double argon = median(argons);
+    const double hit = median(hits);
+    const double miss = median(misses);
     const double scanOnly = medianSeconds(21, [&] { scan(key, tables, r.slotCount); });
-    std::printf("lookup at %d slots (100,000 records): %.1f ms, %.3f x one Argon2id (goal <= "
-                "1.3)%s\n",
-                r.slotCount, hit * 1e3, hit / argon, found == slot ? "" : " FAILED: not found");
+    std::printf("lookup at %d slots (100,000 records): %.1f ms, %.3f x one Argon2id (%.1f ms "
+                "beside it; goal <= 1.3)%s\n",
+                r.slotCount, hit * 1e3, hit / argon, argon * 1e3,
+                found == slot ? "" : " FAILED: not found");
     std::printf("  that finds nothing: %.1f ms, %.3f x one Argon2id\n", miss * 1e3, miss / argon);
     std::printf("  the scan alone: %.2f ms, %.3f ms per 10,000 slots\n", scanOnly * 1e3,
                 scanOnly * 1e3 * 10000 / r.slotCount);
@@ -188,7 +203,7 @@ int main(int argc, char **argv)
     std::printf("scan of %d slots alone: %.3f ms (%.3f ms per 10,000 slots)\n", r.slotCount,
                 scanOnly * 1e3, scanOnly * 1e3 * 10000 / r.slotCount);
 
-    printLargeRoster(r.kdf, argon);
+    printLargeRoster(r.kdf);
     printStrengths(int(records.size()));
     return 0;
 }
