@@ -1,3 +1,41 @@
+# _sq_roster_args(<prefix> <target>): what score_query_add_roster
+# and score_query_add_payload pass to rostergen alike: the strength, the
+# fixture options and the intake options (in <prefix>_intake, which the proof
+# must be given alike), with the confirmed IDs in a file in the build tree
+# (<prefix>_confirmed).
+# Reads the caller's arg_ variables.
+macro(_sq_roster_args prefix target)
+    set(${prefix}_args)
+    if(arg_TEST_FIXTURE)
+        list(APPEND ${prefix}_args --test-fixture)
+    else()
+        if(NOT arg_OPSLIMIT OR NOT arg_MEMLIMIT_MIB)
+            message(FATAL_ERROR "${CMAKE_CURRENT_FUNCTION}(${target})：不是 TEST_FIXTURE 时必须写明 OPSLIMIT 和 MEMLIMIT_MIB")
+        endif()
+        list(APPEND ${prefix}_args --opslimit ${arg_OPSLIMIT} --memlimit-mib ${arg_MEMLIMIT_MIB})
+    endif()
+    # rostergen refuses it outside a test fixture.
+    if(arg_ALLOW_DUPLICATE_PAIRS)
+        list(APPEND ${prefix}_args --allow-duplicate-pairs)
+    endif()
+    set(${prefix}_intake)
+    if(DEFINED arg_STRICT AND NOT arg_STRICT)
+        list(APPEND ${prefix}_intake --no-strict)
+    endif()
+    if(DEFINED arg_SCORE_DECIMALS)
+        list(APPEND ${prefix}_intake --score-decimals ${arg_SCORE_DECIMALS})
+    endif()
+    if(DEFINED arg_SCORE_MAX)
+        list(APPEND ${prefix}_intake --score-max ${arg_SCORE_MAX})
+    endif()
+    # Rewritten only when the list changes, so the roster is resealed then.
+    set(${prefix}_confirmed "${CMAKE_CURRENT_BINARY_DIR}/${target}/confirmed-ids.txt")
+    list(JOIN arg_CONFIRMED_IDS "\n" _sq_confirmed_text)
+    file(CONFIGURE OUTPUT "${${prefix}_confirmed}" CONTENT "${_sq_confirmed_text}\n" @ONLY)
+    list(APPEND ${prefix}_intake --confirm-file "${${prefix}_confirmed}")
+    list(APPEND ${prefix}_args ${${prefix}_intake})
+endmacro()
+
 # score_query_add_roster(<target> CSV <file> FUNCTION <ns::name>
 #                        [SEED <seed>] [OPSLIMIT <n>] [MEMLIMIT_MIB <n>] [STRICT <ON|OFF>]
 #                        [SCORE_DECIMALS <n>] [SCORE_MAX <n>] [CONFIRMED_IDS <id>...]
@@ -25,46 +63,54 @@ function(score_query_add_roster target)
     endif()
 
     set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}/SealedRosterData.cpp")
-    set(args seal --in "${csv}" --out "${out}" --function "${arg_FUNCTION}" --seed "${arg_SEED}")
-    if(arg_TEST_FIXTURE)
-        list(APPEND args --test-fixture)
-    else()
-        if(NOT arg_OPSLIMIT OR NOT arg_MEMLIMIT_MIB)
-            message(FATAL_ERROR "score_query_add_roster(${target})：不是 TEST_FIXTURE 时必须写明 OPSLIMIT 和 MEMLIMIT_MIB")
-        endif()
-        list(APPEND args --opslimit ${arg_OPSLIMIT} --memlimit-mib ${arg_MEMLIMIT_MIB})
-    endif()
-    # rostergen refuses it outside a test fixture.
-    if(arg_ALLOW_DUPLICATE_PAIRS)
-        list(APPEND args --allow-duplicate-pairs)
-    endif()
-    # The intake options, which the proof must be given alike.
-    set(intake)
-    if(DEFINED arg_STRICT AND NOT arg_STRICT)
-        list(APPEND intake --no-strict)
-    endif()
-    if(DEFINED arg_SCORE_DECIMALS)
-        list(APPEND intake --score-decimals ${arg_SCORE_DECIMALS})
-    endif()
-    if(DEFINED arg_SCORE_MAX)
-        list(APPEND intake --score-max ${arg_SCORE_MAX})
-    endif()
-    # Rewritten only when the list changes, so the roster is resealed then.
-    set(confirmed "${CMAKE_CURRENT_BINARY_DIR}/${target}/confirmed-ids.txt")
-    list(JOIN arg_CONFIRMED_IDS "\n" confirmed_text)
-    file(CONFIGURE OUTPUT "${confirmed}" CONTENT "${confirmed_text}\n" @ONLY)
-    list(APPEND intake --confirm-file "${confirmed}")
-    list(APPEND args ${intake})
-
+    _sq_roster_args(_sq ${target})
     add_custom_command(OUTPUT "${out}"
-        COMMAND rostergen ${args}
-        DEPENDS rostergen "${csv}" "${confirmed}"
+        COMMAND rostergen seal --in "${csv}" --out "${out}" --function "${arg_FUNCTION}"
+            --seed "${arg_SEED}" ${_sq_args}
+        DEPENDS rostergen "${csv}" "${_sq_confirmed}"
         COMMENT "检查并封存名单 ${arg_CSV}"
         VERBATIM)
     add_library(${target} STATIC "${out}")
     target_link_libraries(${target} PUBLIC sq_roster_core)
-    set_target_properties(${target} PROPERTIES SEALED_SOURCE "${out}" CONFIRMED_IDS_FILE "${confirmed}"
-        INTAKE_ARGS "${intake}" ROSTER_FUNCTION "${arg_FUNCTION}")
+    set_target_properties(${target} PROPERTIES SEALED_SOURCE "${out}" CONFIRMED_IDS_FILE "${_sq_confirmed}"
+        INTAKE_ARGS "${_sq_intake}" ROSTER_FUNCTION "${arg_FUNCTION}")
+endfunction()
+
+# score_query_add_payload(<target> CSV <file> TITLE <title> PHONE <phone> [SEED <seed>]
+#                         [VERSION <version>] [OPSLIMIT <n>] [MEMLIMIT_MIB <n>]
+#                         [STRICT <ON|OFF>] [SCORE_DECIMALS <n>] [SCORE_MAX <n>]
+#                         [CONFIRMED_IDS <id>...] [TEST_FIXTURE] [ALLOW_DUPLICATE_PAIRS])
+#
+# Checks <file> with rostergen and seals it into a payload file
+# <target>/roster.payload in the build tree, made by the custom target
+# <target>, whose property PAYLOAD_FILE names the file. The other options
+# are score_query_add_roster's; without VERSION the release version rule
+# gives it.
+function(score_query_add_payload target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "TEST_FIXTURE;ALLOW_DUPLICATE_PAIRS"
+        "CSV;SEED;TITLE;PHONE;VERSION;OPSLIMIT;MEMLIMIT_MIB;STRICT;SCORE_DECIMALS;SCORE_MAX"
+        "CONFIRMED_IDS")
+    if(NOT arg_CSV OR NOT arg_TITLE OR NOT arg_PHONE)
+        message(FATAL_ERROR "score_query_add_payload(${target})：必须写明 CSV、TITLE 和 PHONE")
+    endif()
+    get_filename_component(csv "${arg_CSV}" ABSOLUTE)
+    if(NOT arg_SEED)
+        set(arg_SEED "${target}")
+    endif()
+    set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}/roster.payload")
+    _sq_roster_args(_sq ${target})
+    if(arg_VERSION)
+        list(APPEND _sq_args --version "${arg_VERSION}")
+    endif()
+    add_custom_command(OUTPUT "${out}"
+        COMMAND rostergen payload --in "${csv}" --out "${out}" --seed "${arg_SEED}"
+            --title "${arg_TITLE}" --phone "${arg_PHONE}" ${_sq_args}
+        DEPENDS rostergen "${csv}" "${_sq_confirmed}"
+        COMMENT "检查名单并封存为数据包 ${arg_CSV}"
+        VERBATIM)
+    add_custom_target(${target} DEPENDS "${out}")
+    set_target_properties(${target} PROPERTIES PAYLOAD_FILE "${out}" CONFIRMED_IDS_FILE "${_sq_confirmed}"
+        INTAKE_ARGS "${_sq_intake}")
 endfunction()
 
 # score_query_add_rosterverify(<target> ROSTER <roster-target>)
