@@ -198,11 +198,11 @@ std::string_view valueOf(std::string_view page, const Attribute *a)
 // The places the stamp writes, each found exactly once.
 struct Slots
 {
-    Range policy;       // the policy meta tag's content="…"
-    Range title;        // the message box's caption
-    Range help;         // the instructions
-    Range memoryPages;  // data-memory-pages="…" of the payload's element
-    Range payload;      // the payload's base64 text
+    Range policy;      // the policy meta tag's content="…"
+    Range title;       // the message box's caption
+    Range help;        // the instructions
+    Range memoryPages; // data-memory-pages="…" of the payload's element
+    Range payload;     // the payload's base64 text
 };
 
 constexpr std::string_view kPayloadId = "sq-payload";
@@ -266,8 +266,7 @@ std::optional<Slots> slotsOf(std::string_view page)
 }
 
 // `page` with each range replaced, the ranges in ascending order.
-std::string replaced(std::string_view page,
-                     std::vector<std::pair<Range, std::string>> edits)
+std::string replaced(std::string_view page, std::vector<std::pair<Range, std::string>> edits)
 {
     std::sort(edits.begin(), edits.end(),
               [](const auto &a, const auto &b) { return a.first.begin < b.first.begin; });
@@ -291,8 +290,7 @@ bool runs(std::string_view page, const Tag &tag)
     if (!type)
         return true;
     const std::string t = lowered(valueOf(page, type));
-    return t.empty() || t == "text/javascript" || t == "application/javascript" ||
-           t == "module";
+    return t.empty() || t == "text/javascript" || t == "application/javascript" || t == "module";
 }
 
 // The CSP source expression that allows exactly this inline text, hashed as
@@ -478,8 +476,9 @@ Stamped stamp(std::span<const unsigned char> stock, std::span<const unsigned cha
 
     const std::uint64_t bytes = web::memoryBytes(read.roster, payload.size());
     if (bytes > web::kMostMemoryBytes)
-        return failed("网页里每次查询要向浏览器借 " + std::to_string((bytes + (1 << 20) - 1) >> 20) +
-                      " MiB 内存（其中密钥派生 " + std::to_string(read.roster.kdf.memlimitBytes >> 20) +
+        return failed("网页里每次查询要向浏览器借 " +
+                      std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB 内存（其中密钥派生 " +
+                      std::to_string(read.roster.kdf.memlimitBytes >> 20) +
                       " MiB），浏览器最多借给网页 " + std::to_string(web::kMostMemoryBytes >> 20) +
                       " MiB：请降低查询强度（--memlimit-mib）后重新封装");
 

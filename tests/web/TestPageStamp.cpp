@@ -48,7 +48,8 @@ QByteArray between(const QByteArray &page, const QByteArray &open, const QByteAr
 
 QByteArray payloadText(const QByteArray &page)
 {
-    return between(page, "<script type=\"application/octet-stream\" id=\"sq-payload\"", "</script>");
+    return between(page, "<script type=\"application/octet-stream\" id=\"sq-payload\"",
+                   "</script>");
 }
 
 QByteArray withPayloadText(QByteArray page, const QByteArray &text)
@@ -77,15 +78,15 @@ QByteArray policyOf(const QByteArray &page)
 
 QByteArray sha256Source(const QByteArray &text)
 {
-    return "'sha256-" + QCryptographicHash::hash(text, QCryptographicHash::Sha256).toBase64() +
-           "'";
+    return "'sha256-" + QCryptographicHash::hash(text, QCryptographicHash::Sha256).toBase64() + "'";
 }
 
 // What the policy must say for this page: its one script that runs (the one
 // with no type) and its one style, by SHA-256, and nothing of the data.
 QByteArray expectedPolicy(const QByteArray &page)
 {
-    return "default-src 'none'; script-src " + sha256Source(between(page, "<script>", "</script>")) +
+    return "default-src 'none'; script-src " +
+           sha256Source(between(page, "<script>", "</script>")) +
            " 'wasm-unsafe-eval'; style-src " + sha256Source(between(page, "<style>", "</style>")) +
            "; img-src data:; worker-src blob:; base-uri 'none'; form-action 'none'";
 }
@@ -196,7 +197,8 @@ void TestPageStamp::textsComeFromThePayload()
     const QByteArray page = arrayOf(image::page::stamp(m_stock, m_payload).bytes);
     QCOMPARE(between(page, "<h2 class=\"sq-dialog-title\" id=\"sq-dialog-title\"", "</h2>"),
              QByteArray("成绩查询&lt;试&gt;&amp;&#39;卷&#39;"));
-    const QByteArray help = between(page, "<section class=\"sq-help\" id=\"sq-help\"", "</section>");
+    const QByteArray help =
+        between(page, "<section class=\"sq-help\" id=\"sq-help\"", "</section>");
     // The extension is dialled after a pause.
     QVERIFY2(help.contains("在查询过程中，如有疑问请致电<a href=\"tel:0551-1234567,8001\">"
                            "0551-1234567-8001</a>。</p>"),
@@ -308,11 +310,12 @@ void TestPageStamp::notThisProgramsPage_data()
         << stock.left(stock.indexOf("id=\"sq-worker\"") + 1000);
     // Only markup counts: the same text inside a script is no place for it.
     QTest::newRow("the payload element only inside a script's text")
-        << QByteArray(stock).replace(element, "").replace(
-               "<script>", "<script>var s = '" + QByteArray(element).replace("</script>", "") +
-                               "';\n");
-    QTest::newRow("no policy")
-        << QByteArray(stock).replace("http-equiv=\"Content-Security-Policy\"", "name=\"x\"");
+        << QByteArray(stock)
+               .replace(element, "")
+               .replace("<script>", "<script>var s = '" +
+                                        QByteArray(element).replace("</script>", "") + "';\n");
+    QTest::newRow("no policy") << QByteArray(stock).replace(
+        "http-equiv=\"Content-Security-Policy\"", "name=\"x\"");
 }
 
 void TestPageStamp::notThisProgramsPage()
@@ -350,7 +353,8 @@ void TestPageStamp::payloadReadAsAtobReadsIt()
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, bytes);
     QFETCH(bool, carries);
-    const QByteArray page = withPayloadText(arrayOf(image::page::stamp(m_stock, m_payload).bytes), text);
+    const QByteArray page =
+        withPayloadText(arrayOf(image::page::stamp(m_stock, m_payload).bytes), text);
     const std::optional<Bytes> back = image::page::stampedPayload(bytesOf(page));
     QCOMPARE(bool(back), carries);
     if (back)
