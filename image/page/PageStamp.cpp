@@ -243,8 +243,8 @@ std::optional<Slots> findSlots(std::string_view page, const std::vector<Tag> &ta
         if (id == kPayloadId && !once(payload, tag))
             return std::nullopt;
     }
-    if (!policy || !title || !help || !payload || payload->name != "script" ||
-        valueOf(page, payload->attribute("type")) != "application/octet-stream")
+    if (!policy || !title || !help || !payload || payload->name != "div" ||
+        !payload->attribute("hidden"))
         return std::nullopt;
     const Attribute *csp = policy->attribute("content");
     const Attribute *pages = payload->attribute("data-memory-pages");
@@ -252,9 +252,10 @@ std::optional<Slots> findSlots(std::string_view page, const std::vector<Tag> &ta
         return std::nullopt;
     const std::optional<Range> titleText = content(page, *title);
     const std::optional<Range> helpText = content(page, *help);
-    if (!titleText || !helpText)
+    const std::optional<Range> payloadText = content(page, *payload);
+    if (!titleText || !helpText || !payloadText)
         return std::nullopt;
-    return Slots{csp->value, *titleText, *helpText, pages->value, payload->rawText};
+    return Slots{csp->value, *titleText, *helpText, pages->value, *payloadText};
 }
 
 std::optional<Slots> slotsOf(std::string_view page)

@@ -48,8 +48,7 @@ QByteArray between(const QByteArray &page, const QByteArray &open, const QByteAr
 
 QByteArray payloadText(const QByteArray &page)
 {
-    return between(page, "<script type=\"application/octet-stream\" id=\"sq-payload\"",
-                   "</script>");
+    return between(page, "<div id=\"sq-payload\"", "</div>");
 }
 
 QByteArray withPayloadText(QByteArray page, const QByteArray &text)
@@ -62,7 +61,7 @@ QByteArray withPayloadText(QByteArray page, const QByteArray &text)
 qint64 memoryPagesOf(const QByteArray &page)
 {
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("id=\"sq-payload\" data-memory-pages=\"(\\d+)\""))
+        QRegularExpression(QStringLiteral("id=\"sq-payload\" hidden data-memory-pages=\"(\\d+)\""))
             .match(QString::fromUtf8(page));
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
@@ -295,25 +294,24 @@ void TestPageStamp::notThisProgramsPage_data()
 {
     QTest::addColumn<QByteArray>("page");
     const QByteArray stock = arrayOf(m_stock);
-    const QByteArray element =
-        "<script type=\"application/octet-stream\" id=\"sq-payload\" data-memory-pages=\"" +
-        QByteArray::number(web::kBarePages) + "\"></script>";
+    const QByteArray element = "<div id=\"sq-payload\" hidden data-memory-pages=\"" +
+                               QByteArray::number(web::kBarePages) + "\"></div>";
     QVERIFY(stock.contains(element));
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("another page") << QByteArray("<!DOCTYPE html>\n<p>score-query</p>\n");
     QTest::newRow("no payload element") << QByteArray(stock).replace(element, "");
     QTest::newRow("two payload elements") << QByteArray(stock).replace(element, element + element);
     QTest::newRow("a payload element with no memory beside it")
-        << QByteArray(stock).replace(element, "<script type=\"application/octet-stream\" "
-                                              "id=\"sq-payload\"></script>");
+        << QByteArray(stock).replace(element, "<div id=\"sq-payload\" hidden></div>");
+    QTest::newRow("a payload element that shows")
+        << QByteArray(stock).replace(element, QByteArray(element).replace(" hidden", ""));
     QTest::newRow("cut off inside the worker's script")
         << stock.left(stock.indexOf("id=\"sq-worker\"") + 1000);
     // Only markup counts: the same text inside a script is no place for it.
     QTest::newRow("the payload element only inside a script's text")
         << QByteArray(stock)
                .replace(element, "")
-               .replace("<script>", "<script>var s = '" +
-                                        QByteArray(element).replace("</script>", "") + "';\n");
+               .replace("<script>", "<script>var s = '" + element + "';\n");
     QTest::newRow("no policy") << QByteArray(stock).replace(
         "http-equiv=\"Content-Security-Policy\"", "name=\"x\"");
 }
