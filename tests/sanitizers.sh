@@ -11,7 +11,7 @@
 # checks), test_package (CPack, lintian), test_deploy_guide (uninstrumented
 # builds of a scratch copy), test_deploy_guide_rules and test_dev_outputs
 # (the guide's parser, the dev script against stand-ins) and
-# test_independent_open_* (Python reading the fixture's generated source,
+# test_independent_open_* (Python reading the fixture's payload file,
 # the same bytes in both trees).
 #
 # Built at -Og with line tables only (-g1; Debug, so Qt's own Q_ASSERTs are
