@@ -293,7 +293,7 @@ SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptio
                 std::copy(entries[c].begin(), entries[c].end(), entryAt(c, n));
             }
         },
-        &failed);
+        &failed, options.progress);
 
     if (failed)
         return fail(QStringLiteral("封存失败：密钥派生要不到所需的内存，请关闭其他程序后重试"));

@@ -6,6 +6,7 @@
 
 #include "roster/core/SealedRoster.h"
 #include "roster/intake/RosterRecord.h"
+#include "roster/intake/Workers.h"
 #include "roster/values/BuildValues.h"
 
 #include <QByteArray>
@@ -21,8 +22,9 @@ struct SealOptions
 {
     std::uint64_t opslimit = values::kDefaultOpslimit;
     std::uint64_t memlimitBytes = values::kDefaultMemlimitMib << 20;
-    QByteArray seed; // salt and everything else follow from it: same seed, same output
-    int jobs = 0;    // worker threads; 0 means one per core this process may use
+    QByteArray seed;   // salt and everything else follow from it: same seed, same output
+    int jobs = 0;      // worker threads; 0 means one per core this process may use
+    Progress progress; // told of every record sealed
 };
 
 // Tables are padded to a multiple of this many slots, at least one block.
