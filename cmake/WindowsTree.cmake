@@ -16,6 +16,9 @@ add_link_options(-static)
 enable_testing()
 
 add_subdirectory(roster/core)
+# The program's own payload, and the stampers (cross-built: they stay
+# toolkit-free C++ that a Windows tool can use).
+add_subdirectory(image)
 
 # The Linux tree's sealed roster, compiled as it is, and only once the Linux
 # tree has proven it: a failed proof removes the stamp, and the build stops.
