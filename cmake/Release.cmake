@@ -21,8 +21,6 @@ set(SCORE_QUERY_WIN32_TREE "${CMAKE_BINARY_DIR}/win32" CACHE PATH
     "The Windows tree whose stock score-query.exe the release stamps")
 set(SCORE_QUERY_WEB_TREE "${CMAKE_BINARY_DIR}/web" CACHE PATH
     "The web tree whose stock score-query.html the release stamps")
-set(SCORE_QUERY_RELEASE_DIR "${CMAKE_BINARY_DIR}/release" CACHE INTERNAL
-    "What the release step writes: the stamped programs and their SHA256SUMS")
 
 # rostergen takes the stock programs from one folder: links to where the
 # three trees build them. A program not built (yet) is skipped and said so.

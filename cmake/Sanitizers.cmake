@@ -17,7 +17,7 @@ include_guard(GLOBAL)
 set(SCORE_QUERY_SANITIZE "" CACHE STRING
     "Sanitizers for the project's libraries and tests: address, undefined or address,undefined (ON: both; empty: none)")
 # Executables the build itself runs; a new host tool is added here.
-set(SCORE_QUERY_HOST_TOOLS rostergen rosterverify icongen screenshot)
+set(SCORE_QUERY_HOST_TOOLS rostergen icongen screenshot)
 
 set(_sq_sanitizers "")
 set(SCORE_QUERY_SANITIZING FALSE)
