@@ -13,6 +13,7 @@
 #include "roster/intake/SampleRoster.h"
 #include "roster/intake/Sealer.h"
 #include "tools/common/ToolArgs.h"
+#include "tools/rostergen/Release.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -243,5 +244,13 @@ int main(int argc, char **argv)
         return cmdCheck(args);
     if (cmd == QStringLiteral("seal"))
         return cmdSeal(args);
+    if (cmd == QStringLiteral("release")) {
+        const int rc = releaseCommand(args);
+        return rc < 0 ? usage() : rc;
+    }
+    if (cmd == QStringLiteral("verify")) {
+        const int rc = verifyCommand(args);
+        return rc < 0 ? usage() : rc;
+    }
     return usage();
 }
