@@ -1,34 +1,42 @@
 # The web page's tree is configured with cmake/toolchains/Emscripten.cmake and
-# SCORE_QUERY_HOST_BUILD, the Linux tree built first from the same sources,
-# as the Windows tree is (cmake/HostBuild.cmake: the sealed source, title,
-# phone number and version). That tree has already checked, sealed and
-# proved the roster; this one only compiles the generated source it left, so
-# the page carries the same bytes as the programs.
+# SCORE_QUERY_HOST_BUILD, the Linux tree built first from the same sources.
+# The page is the same for every release, so nothing of a roster comes from
+# there: no sealed tables, title or phone number. Only the host tools (webpage
+# puts the stock page together; rostergen, stamp and lookup-native make and
+# check the tests' stamped pages) and the icon, which goes into the page.
 #
-# Adds SQ_HOST (the tree), SQ_HOST_MEMLIMIT_MIB, SQ_HOST_ICON_PNG,
-# SQ_HOST_ROSTER, and the paths of the proof stamp, the fixture roster's
-# generated source and the host tools the page's build and tests run.
+# Adds SQ_HOST (the tree), SQ_HOST_ICON_PNG and the host tools' paths.
 include_guard(GLOBAL)
 
-include(${CMAKE_CURRENT_LIST_DIR}/HostBuild.cmake)
-
+set(SCORE_QUERY_HOST_BUILD "" CACHE PATH
+    "Linux build tree whose host tools and icon the web page's tree uses")
+if(NOT SCORE_QUERY_HOST_BUILD)
+    message(FATAL_ERROR "SCORE_QUERY_HOST_BUILD is not set. The web page is put together by the "
+        "host tools of a built Linux tree: build that first, then pass "
+        "-DSCORE_QUERY_HOST_BUILD=/path/to/it (./dev build does both)")
+endif()
 get_filename_component(SQ_HOST "${SCORE_QUERY_HOST_BUILD}" ABSOLUTE)
-load_cache("${SQ_HOST}" READ_WITH_PREFIX _sq_host_
-    SCORE_QUERY_KDF_MEMLIMIT_MIB SCORE_QUERY_ICON_PNG SCORE_QUERY_ROSTER)
-foreach(_v SCORE_QUERY_KDF_MEMLIMIT_MIB SCORE_QUERY_ICON_PNG SCORE_QUERY_ROSTER)
-    if("${_sq_host_${_v}}" STREQUAL "")
-        message(FATAL_ERROR "SCORE_QUERY_HOST_BUILD '${SQ_HOST}' has no ${_v}: is it this project's Linux tree?")
-    endif()
-endforeach()
-set(SQ_HOST_MEMLIMIT_MIB "${_sq_host_SCORE_QUERY_KDF_MEMLIMIT_MIB}")
+if(NOT EXISTS "${SQ_HOST}/CMakeCache.txt")
+    message(FATAL_ERROR "SCORE_QUERY_HOST_BUILD: no CMake build tree at '${SQ_HOST}' "
+        "(no CMakeCache.txt). Configure and build the Linux tree there first.")
+endif()
+load_cache("${SQ_HOST}" READ_WITH_PREFIX _sq_host_ CMAKE_HOME_DIRECTORY SCORE_QUERY_ICON_PNG)
+# Another checkout's tools could write another page.
+file(REAL_PATH "${_sq_host_CMAKE_HOME_DIRECTORY}" _sq_host_source)
+file(REAL_PATH "${CMAKE_SOURCE_DIR}" _sq_our_source)
+if(NOT _sq_host_source STREQUAL _sq_our_source)
+    message(FATAL_ERROR "SCORE_QUERY_HOST_BUILD '${SQ_HOST}' was configured from the sources at "
+        "'${_sq_host_CMAKE_HOME_DIRECTORY}', not from these ('${CMAKE_SOURCE_DIR}')")
+endif()
+if("${_sq_host_SCORE_QUERY_ICON_PNG}" STREQUAL "")
+    message(FATAL_ERROR "SCORE_QUERY_HOST_BUILD '${SQ_HOST}' has no SCORE_QUERY_ICON_PNG: "
+        "is it this project's Linux tree?")
+endif()
 set(SQ_HOST_ICON_PNG "${_sq_host_SCORE_QUERY_ICON_PNG}")
-set(SQ_HOST_ROSTER "${_sq_host_SCORE_QUERY_ROSTER}")
 
-# What the Linux tree generated and built; the page's steps depend on them.
-set(SQ_HOST_PROOF_STAMP "${SCORE_QUERY_HOST_PROOF_STAMP}")
-set(SQ_HOST_FIXTURE_SOURCE "${SQ_HOST}/tests/roster/sq_fixture_small/SealedRosterData.cpp")
 set(SQ_HOST_WEBPAGE "${SQ_HOST}/bin/webpage")
-set(SQ_HOST_ROSTERVERIFY "${SQ_HOST}/bin/rosterverify")
+set(SQ_HOST_ROSTERGEN "${SQ_HOST}/bin/rostergen")
+set(SQ_HOST_STAMP "${SQ_HOST}/bin/stamp")
 set(SQ_HOST_LOOKUP_NATIVE "${SQ_HOST}/bin/lookup-native")
 
 find_program(SQ_NODE NAMES node nodejs REQUIRED)

@@ -1,13 +1,12 @@
 # The web page's tree (cmake/toolchains/Emscripten.cmake): the runtime core
-# and the form's texts compiled to WebAssembly over the tables that the Linux
-# tree SCORE_QUERY_HOST_BUILD sealed and proved, the page around them, and
-# the tests that run on what the tree built (under node, and in Chromium,
-# Firefox and WebKit).
+# and the form's texts compiled to WebAssembly once, with no roster, the
+# stock page around them, and the tests that run on what the tree built,
+# stamped with fixture payloads (under node, and in Chromium, Firefox and
+# WebKit). The host tools come from the Linux tree SCORE_QUERY_HOST_BUILD.
 include(${CMAKE_CURRENT_LIST_DIR}/WebHost.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/WebPage.cmake)
 
-# What ./dev package puts beside the other packages.
-set(SCORE_QUERY_PAGE "${CMAKE_BINARY_DIR}/score-query-${SCORE_QUERY_VERSION}.html")
+# The stock page, which the release stamps with each roster's payload.
+set(SCORE_QUERY_PAGE "${CMAKE_BINARY_DIR}/score-query.html")
 
 enable_testing()
 add_subdirectory(${CMAKE_SOURCE_DIR}/roster/core ${CMAKE_BINARY_DIR}/roster/core)

@@ -52,6 +52,10 @@ inline constexpr std::u16string_view kOutOfMemory =
     u"查询未能完成：计算机可用内存不足，请关闭其他程序后重试。";
 // The OK button of the message boxes.
 inline constexpr std::u16string_view kOk = u"确定";
+// The program's payload (the sealed roster and the texts stamped in with it)
+// is missing, cut short or altered: said at start, captioned with
+// kForm1Caption since the title is in the payload, and nothing more is done.
+inline constexpr std::u16string_view kDamagedProgram = u"本程序文件不完整或已损坏，请重新下载。";
 
 inline constexpr std::u16string_view kForm2Caption = u"软件使用说明";
 

@@ -1,10 +1,13 @@
-// The web page's lookup engine: the runtime core compiled to WebAssembly over
-// the sealed tables of the Linux build, driven from a Web Worker. The worker
-// writes the two typed numbers as UTF-16 code units into a buffer from
-// sq_typed, calls sq_lookup, reads the name and score, then sq_forget. The
-// tables are filled once, as Form1's Load does.
+// The web page's lookup engine: the runtime core compiled to WebAssembly
+// once, for every roster, driven from a Web Worker. The worker copies the
+// payload the page carries into room from sq_payload_room and calls
+// sq_start, which checks it and fills the tables, as Form1's Load does, with
+// entries that point into those bytes. Then for each lookup it writes the two
+// typed numbers as UTF-16 code units into a buffer from sq_typed, calls
+// sq_lookup, reads the name and score, then sq_forget.
 #include "app/form/Texts.h"
-#include "roster/core/RosterDigest.h"
+#include "roster/core/PairKey.h"
+#include "roster/core/Payload.h"
 #include "roster/core/ScoreLookup.h"
 #include "roster/core/SecureBuffer.h"
 #include "roster/core/Table.h"
@@ -13,30 +16,22 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string>
+#include <cstdlib>
+#include <span>
 #include <string_view>
 #include <utility>
 
-// The roster this engine carries: the build's own, or a test fixture's.
-#ifndef SQ_ROSTER_NAMESPACE
-#define SQ_ROSTER_NAMESPACE roster
-#define SQ_ROSTER_FUNCTION builtInRoster
-#endif
-
-namespace SQ_ROSTER_NAMESPACE {
-const roster::SealedRoster &SQ_ROSTER_FUNCTION();
-}
-
 namespace {
-
-const roster::SealedRoster &sealed()
-{
-    return SQ_ROSTER_NAMESPACE::SQ_ROSTER_FUNCTION();
-}
 
 struct Engine
 {
-    const roster::FilledTables tables{sealed()};
+    explicit Engine(roster::Payload &&p)
+        : payload(std::move(p))
+    {}
+
+    // Its roster's entries point into g_payloadBytes, which stays put.
+    const roster::Payload payload;
+    const roster::FilledTables tables{payload.roster};
 
     // The typed numbers, ID-card number first, in guarded memory.
     roster::SecureBuffer typed;
@@ -48,19 +43,40 @@ struct Engine
     roster::SecureText shownScore;
 };
 
+// The payload's bytes as the page carries them: public, sealed data.
+unsigned char *g_payloadBytes = nullptr;
+std::size_t g_payloadSize = 0;
 Engine *g_engine = nullptr;
 
 } // namespace
 
 extern "C" {
 
-// 1 when libsodium runs here; the tables are filled once.
+// Room for the payload, `bytes` long, for the worker to copy it into before
+// sq_start; null when the memory cannot be had. Once only.
+EMSCRIPTEN_KEEPALIVE unsigned char *sq_payload_room(int bytes)
+{
+    if (g_payloadBytes || bytes < 0)
+        return nullptr;
+    // Never empty, so that a page without its payload still gets an answer.
+    g_payloadBytes = static_cast<unsigned char *>(std::malloc(std::max<std::size_t>(bytes, 1)));
+    g_payloadSize = g_payloadBytes ? std::size_t(bytes) : 0;
+    return g_payloadBytes;
+}
+
+// 1 when the payload is whole and the tables are filled from it; 2 when the
+// payload is missing or damaged (the page has lost part of itself); 0 when
+// libsodium cannot run here.
 EMSCRIPTEN_KEEPALIVE int sq_start()
 {
     if (!roster::initCrypto())
         return 0;
-    if (!g_engine)
-        g_engine = new Engine;
+    if (g_engine)
+        return 1;
+    roster::Payload payload;
+    if (roster::readPayload({g_payloadBytes, g_payloadSize}, payload) != roster::PayloadStatus::Ok)
+        return 2;
+    g_engine = new Engine(std::move(payload));
     return 1;
 }
 
@@ -90,7 +106,8 @@ EMSCRIPTEN_KEEPALIVE int sq_lookup()
     const auto *units = reinterpret_cast<const char16_t *>(e.typed.data());
     const std::u16string_view idCard(units, e.idUnits);
     const std::u16string_view ticket(units + e.idUnits, e.ticketUnits);
-    roster::LookupAnswer answer = roster::lookup(sealed(), e.tables.refs(), idCard, ticket);
+    roster::LookupAnswer answer =
+        roster::lookup(e.payload.roster, e.tables.refs(), idCard, ticket);
     // The typed numbers served the key derivation only; freeing wipes them.
     e.typed = roster::SecureBuffer();
     e.idUnits = e.ticketUnits = 0;
@@ -131,17 +148,6 @@ EMSCRIPTEN_KEEPALIVE void sq_forget()
         return;
     g_engine->name = roster::SecureText();
     g_engine->shownScore = roster::SecureText();
-}
-
-// Digest of the sealed tables compiled in, in hex, to compare with the
-// tables the proof ran on.
-EMSCRIPTEN_KEEPALIVE const char *sq_tables_digest()
-{
-    static std::string hex;
-    if (!roster::initCrypto())
-        return "";
-    hex = roster::rosterDigestHex(sealed());
-    return hex.c_str();
 }
 
 } // extern "C"

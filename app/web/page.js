@@ -2,9 +2,10 @@
 // result, the message box), with the lookup in a Web Worker so that the key
 // derivation never freezes the page. The worker is started from the script
 // text inlined below the form, so it needs no file and no network. What the
-// page needs of the browser is checked as it opens and said at once; the
-// page returns to its entry state whenever it is left, so that the next
-// person at a shared computer finds nothing of the last one's.
+// page needs of the browser is checked as it opens and said at once, and so
+// is a page that has lost its payload (the roster, stamped into it below the
+// form); the page returns to its entry state whenever it is left, so that
+// the next person at a shared computer finds nothing of the last one's.
 (function () {
   'use strict';
 
@@ -27,11 +28,13 @@
   var dialog = byId('sq-dialog');
   var dialogText = byId('sq-dialog-text');
   var dialogOk = byId('sq-dialog-ok');
+  var payload = byId('sq-payload');
   var page = document.querySelector('.sq-page');
 
   // The engine: 'starting' (its memory reserved, then warmed by one key
-  // derivation), 'ready', 'memory' (the browser refused the memory) or
-  // 'unsupported' (the browser cannot run it); the form's data-engine.
+  // derivation), 'ready', 'memory' (the browser refused the memory),
+  // 'unsupported' (the browser cannot run it) or 'damaged' (the payload is
+  // missing or not whole: nothing can be looked up); the form's data-engine.
   var worker = null;
   var workerUrl = null;
   var engine = 'starting';
@@ -41,26 +44,43 @@
   var awaited = 0; // the one whose answer is shown; 0 none
   var afterDialog = null;
 
-  function decodeWasm() {
-    var text = atob(byId('sq-wasm').textContent);
+  // Bytes from base64 text; none when the text is not base64, which the
+  // engine then finds to be no payload.
+  function decodeBase64(element) {
+    var text;
+    try {
+      text = atob(element.textContent);
+    } catch (e) {
+      text = '';
+    }
     var bytes = new Uint8Array(text.length);
     for (var i = 0; i < text.length; ++i)
       bytes[i] = text.charCodeAt(i);
     return bytes;
   }
 
+  // The 64 KiB pages of memory the stamp found the payload to need; 0 when
+  // the page does not say.
+  function memoryPages() {
+    var pages = Number(payload.getAttribute('data-memory-pages'));
+    return pages >= 1 && pages <= 65536 && Math.floor(pages) === pages ? pages : 0;
+  }
+
   function refreshControls() {
-    var unusable = engine === 'unsupported';
+    var unusable = engine === 'unsupported' || engine === 'damaged';
     idBox.disabled = unusable;
     ticketBox.disabled = unusable;
     confirmButton.disabled = unusable || busy;
+    helpButton.disabled = engine === 'damaged';
   }
+
+  var notices = { memory: texts.outOfMemory, unsupported: texts.unsupported, damaged: texts.damaged };
 
   function setEngine(state) {
     engine = state;
     form.setAttribute('data-engine', state);
-    if (state === 'memory' || state === 'unsupported') {
-      notice.textContent = state === 'memory' ? texts.outOfMemory : texts.unsupported;
+    if (notices[state]) {
+      notice.textContent = notices[state];
       notice.hidden = false;
     } else if (state === 'ready') {
       notice.hidden = true;
@@ -82,6 +102,10 @@
   function startEngine() {
     stopEngine();
     setEngine('starting');
+    if (!memoryPages()) {
+      engineStarted('damaged');
+      return;
+    }
     try {
       var source = new Blob([byId('sq-worker').textContent], { type: 'text/javascript' });
       workerUrl = URL.createObjectURL(source);
@@ -92,8 +116,10 @@
           event.preventDefault();
         engineBroke();
       };
-      var wasm = decodeWasm();
-      worker.postMessage({ type: 'start', wasm: wasm.buffer, pages: texts.memoryPages }, [wasm.buffer]);
+      var wasm = decodeBase64(byId('sq-wasm'));
+      var bytes = decodeBase64(payload);
+      worker.postMessage({ type: 'start', wasm: wasm.buffer, payload: bytes.buffer, pages: memoryPages() },
+        [wasm.buffer, bytes.buffer]);
     } catch (e) {
       engineStarted('unsupported');
     }
@@ -111,6 +137,8 @@
       return;
     if (state === 'ready')
       ask(typed);
+    else if (state === 'damaged')
+      setBusy(false); // the notice says it all, and nothing can be done here
     else
       failed(state);
   }
@@ -155,7 +183,7 @@
   }
 
   function confirm() {
-    if (busy || !againButton.hidden || engine === 'unsupported')
+    if (busy || !againButton.hidden || engine === 'unsupported' || engine === 'damaged')
       return;
     var typed = { id: idBox.value, ticket: ticketBox.value };
     setBusy(true);

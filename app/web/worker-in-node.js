@@ -1,8 +1,8 @@
-// Runs the page's worker text (the engine's script, then worker.js) under
-// node, in a context that looks to it like a browser's worker, so that the
-// build and the tests talk to exactly the code the page starts.
-//   node worker-in-node.js digest ENGINE.js WORKER.js ENGINE.wasm PAGES
-// prints the digest of the sealed tables compiled into the engine.
+// Runs a page's worker under node, in a context that looks to it like a
+// browser's worker: the worker text, the engine's WebAssembly, the payload
+// and the memory it needs taken out of the page as the page's own script
+// takes them, so that the tests and the benchmark talk to exactly the code
+// and the bytes the page starts.
 'use strict';
 
 const fs = require('fs');
@@ -54,34 +54,42 @@ function startWorker(source) {
   };
 }
 
-// The worker as the page starts it, once it has answered 'start'.
-async function startEngine(engineJs, workerJs, wasmFile, pages) {
-  const source = fs.readFileSync(engineJs, 'utf8') + '\n' + fs.readFileSync(workerJs, 'utf8');
-  const worker = startWorker(source);
-  const wasm = fs.readFileSync(wasmFile);
-  worker.post({ type: 'start', wasm: wasm.buffer.slice(wasm.byteOffset, wasm.byteOffset + wasm.length), pages });
-  const started = await worker.next();
+// What the page's script hands its worker, out of the page's text: the
+// worker's script, the engine's WebAssembly and the payload decoded with
+// atob, the page count beside the payload (0 when the page does not say).
+function pageParts(html) {
+  const element = (id) => new RegExp(`<script type="[^"]*" id="${id}"([^>]*)>([\\s\\S]*?)</script>`).exec(html);
+  const bytes = (text) => {
+    let binary = '';
+    try {
+      binary = atob(text);
+    } catch (e) { /* no payload, as the page reads it */ }
+    return Uint8Array.from(binary, (c) => c.charCodeAt(0));
+  };
+  const worker = element('sq-worker');
+  const wasm = element('sq-wasm');
+  const payload = element('sq-payload');
+  if (!worker || !wasm || !payload)
+    throw new Error('not the score-query page');
+  const pages = /data-memory-pages="(\d+)"/.exec(payload[1]);
+  return { worker: worker[2], wasm: bytes(wasm[2]), payload: bytes(payload[2]), pages: pages ? Number(pages[1]) : 0 };
+}
+
+// The page's worker, sent 'start' as the page sends it; resolves with the
+// worker and its answer to 'start' ({type: 'started', error}).
+async function openPage(html) {
+  const parts = pageParts(html);
+  const worker = startWorker(parts.worker);
+  worker.post({ type: 'start', wasm: parts.wasm.buffer, payload: parts.payload.buffer, pages: parts.pages });
+  return { worker, started: await worker.next(), pages: parts.pages };
+}
+
+// The worker of the page in FILE, once it has started without an error.
+async function startPage(file) {
+  const { worker, started } = await openPage(fs.readFileSync(file, 'utf8'));
   if (started.type !== 'started' || started.error)
-    throw new Error('the engine did not start: ' + JSON.stringify(started));
+    throw new Error(`the engine of ${file} did not start: ${JSON.stringify(started)}`);
   return worker;
 }
 
-async function main(argv) {
-  if (argv.length === 6 && argv[1] === 'digest') {
-    const worker = await startEngine(argv[2], argv[3], argv[4], Number(argv[5]));
-    worker.post({ type: 'digest' });
-    const reply = await worker.next();
-    process.stdout.write(reply.hex + '\n');
-    return 0;
-  }
-  process.stderr.write('usage: worker-in-node.js digest ENGINE.js WORKER.js ENGINE.wasm PAGES\n');
-  return 2;
-}
-
-module.exports = { startWorker, startEngine };
-
-if (require.main === module) {
-  main(process.argv.slice(1)).then(
-    (code) => { process.exitCode = code; },
-    (error) => { process.stderr.write(String(error && error.stack || error) + '\n'); process.exitCode = 1; });
-}
+module.exports = { startWorker, pageParts, openPage, startPage };

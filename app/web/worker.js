@@ -1,16 +1,18 @@
 // The page's worker, after the engine's own script (createEngine) in the same
 // text. Messages from the page:
-//   {type: 'start', wasm, pages}  reserve the memory, start the engine, warm
-//                                 it with one lookup; answers {type:
-//                                 'started'}, or with error 'memory' (the
-//                                 reservation refused) or 'unsupported' (no
-//                                 WebAssembly here, or it would not run)
+//   {type: 'start', wasm, payload, pages}
+//                                 reserve the memory (the page count the
+//                                 stamp wrote beside the payload), start the
+//                                 engine on the payload, warm it with one
+//                                 lookup; answers {type: 'started'}, or with
+//                                 error 'memory' (the reservation refused),
+//                                 'unsupported' (no WebAssembly here, or it
+//                                 would not run) or 'damaged' (the payload is
+//                                 missing or not whole)
 //   {type: 'lookup', seq, id, ticket}
 //                                 answers {type: 'answer', seq, status, name,
 //                                 score}, status 0 found, 1 not found, 2 no
 //                                 memory for the key derivation
-//   {type: 'digest'}              answers {type: 'digest', hex}: the sealed
-//                                 tables compiled in, to compare with the proof's
 (function () {
   'use strict';
 
@@ -21,7 +23,7 @@
     self.postMessage(message);
   }
 
-  function start(wasm, pages) {
+  function start(wasm, payload, pages) {
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.Memory !== 'function') {
       reply({ type: 'started', error: 'unsupported' });
       return;
@@ -36,7 +38,21 @@
     var quiet = function () {};
     createEngine({ wasmBinary: new Uint8Array(wasm), wasmMemory: memory, print: quiet, printErr: quiet })
       .then(function (instance) {
-        if (!instance._sq_start())
+        // The payload's bytes go into the engine's own memory, where its
+        // tables are read in place.
+        var bytes = new Uint8Array(payload);
+        var room = instance._sq_payload_room(bytes.length);
+        if (!room) {
+          reply({ type: 'started', error: 'memory' });
+          return;
+        }
+        new Uint8Array(memory.buffer, room, bytes.length).set(bytes);
+        var started = instance._sq_start();
+        if (started === 2) {
+          reply({ type: 'started', error: 'damaged' });
+          return;
+        }
+        if (started !== 1)
           throw new Error('libsodium cannot run here');
         engine = instance;
         // The first key derivation touches the memory and makes the browser
@@ -83,21 +99,11 @@
     return { status: status, name: name, score: score };
   }
 
-  function digest() {
-    var bytes = new Uint8Array(memory.buffer);
-    var hex = '';
-    for (var p = engine._sq_tables_digest(); bytes[p]; ++p)
-      hex += String.fromCharCode(bytes[p]);
-    reply({ type: 'digest', hex: hex });
-  }
-
   self.onmessage = function (event) {
     var m = event.data;
     if (m.type === 'start')
-      start(m.wasm, m.pages);
+      start(m.wasm, m.payload, m.pages);
     else if (m.type === 'lookup')
       reply(Object.assign({ type: 'answer', seq: m.seq }, lookup(m.id, m.ticket)));
-    else if (m.type === 'digest')
-      digest();
   };
 })();

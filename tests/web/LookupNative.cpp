@@ -1,16 +1,19 @@
-// lookup-native: the native core's answers, for comparison with the web
+// lookup-native: the native core's answers over the payload a stamped web
+// page carries (read back as the stamp reads it), for comparison with the
 // page's engine (tests/web/cross-check.js) and as the baseline of its
 // benchmark (bench/web-bench.js).
-//   lookup-native answers builtin|fixture
+//   lookup-native answers PAGE.html
 //       stdin, one query a line: ID TICKET, each as UTF-16 code units in hex
 //       (four digits a unit, "-" for an empty text); stdout, one answer a
 //       line: STATUS NAME SCORE, status 0 found, 1 not found, 2 failed, name
 //       and score (as the windows show it) encoded alike.
-//   lookup-native time ID TICKET N
-//       N lookups of that pair in the build's own roster; prints the median
-//       and the fastest in milliseconds.
+//   lookup-native time PAGE.html ID TICKET N
+//       N lookups of that pair; prints the median and the fastest in
+//       milliseconds.
 #include "app/form/Texts.h"
-#include "roster/core/BuiltInRoster.h"
+#include "image/page/PageStamp.h"
+#include "roster/core/PairKey.h"
+#include "roster/core/Payload.h"
 #include "roster/core/ScoreLookup.h"
 #include "roster/core/Table.h"
 
@@ -19,16 +22,41 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace fixtures {
-const roster::SealedRoster &smallRoster();
-}
-
 namespace {
+
+// The payload the page carries, and the roster read from it in place.
+struct PagePayload
+{
+    std::vector<unsigned char> bytes;
+    roster::Payload payload;
+};
+
+bool readPage(const char *path, PagePayload &out)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> page{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    std::optional<std::vector<unsigned char>> bytes = image::page::stampedPayload(page);
+    if (!in.eof() || !bytes) {
+        std::fprintf(stderr, "lookup-native: %s is no stamped page\n", path);
+        return false;
+    }
+    out.bytes = std::move(*bytes);
+    if (roster::readPayload(out.bytes, out.payload) != roster::PayloadStatus::Ok) {
+        std::fprintf(stderr, "lookup-native: the payload in %s is not whole\n", path);
+        return false;
+    }
+    return true;
+}
 
 struct Tables
 {
@@ -106,9 +134,9 @@ int answers(const roster::SealedRoster &r)
     return 0;
 }
 
-int timeLookups(const char *id, const char *ticket, int n)
+int timeLookups(const roster::SealedRoster &r, const char *id, const char *ticket, int n)
 {
-    Tables tables(roster::builtInRoster());
+    Tables tables(r);
     const std::u16string i = ascii(id), t = ascii(ticket);
     std::vector<double> ms;
     int status = -1;
@@ -131,15 +159,17 @@ int main(int argc, char **argv)
 {
     if (!roster::initCrypto())
         return 1;
-    if (argc == 3 && std::strcmp(argv[1], "answers") == 0) {
-        if (std::strcmp(argv[2], "builtin") == 0)
-            return answers(roster::builtInRoster());
-        if (std::strcmp(argv[2], "fixture") == 0)
-            return answers(fixtures::smallRoster());
+    const bool answering = argc == 3 && std::strcmp(argv[1], "answers") == 0;
+    const bool timing = argc == 6 && std::strcmp(argv[1], "time") == 0 && std::atoi(argv[5]) > 0;
+    if (!answering && !timing) {
+        std::fprintf(stderr, "usage: lookup-native answers PAGE.html < QUERIES\n"
+                             "       lookup-native time PAGE.html ID TICKET N\n");
+        return 2;
     }
-    if (argc == 5 && std::strcmp(argv[1], "time") == 0 && std::atoi(argv[4]) > 0)
-        return timeLookups(argv[2], argv[3], std::atoi(argv[4]));
-    std::fprintf(stderr, "usage: lookup-native answers builtin|fixture < QUERIES\n"
-                         "       lookup-native time ID TICKET N\n");
-    return 2;
+    PagePayload page;
+    if (!readPage(argv[2], page))
+        return 1;
+    if (answering)
+        return answers(page.payload.roster);
+    return timeLookups(page.payload.roster, argv[3], argv[4], std::atoi(argv[5]));
 }

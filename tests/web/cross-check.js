@@ -1,18 +1,22 @@
-// The WebAssembly engine, through the page's own worker code (under node),
-// against the native core (lookup-native): every record of a fixture roster
+// The WebAssembly engine of a stamped page, through the page's own worker
+// code and on the payload the page carries (under node), against the native
+// core on the same payload (lookup-native): every record of a fixture roster
 // and a set of misses must get the same answer, code unit for code unit.
 // After each lookup no copy of the typed numbers may be left anywhere in the
-// engine's memory.
-//   node cross-check.js ENGINE.js WORKER.js ENGINE.wasm PAGES LOOKUP_NATIVE ROSTER.csv
+// engine's memory. The stock page, and the stamped page with its payload
+// damaged in each way a download or an edit can damage it, must not start.
+//   node cross-check.js PAGE.html STOCK.html LOOKUP_NATIVE ROSTER.csv
 'use strict';
 
 const { execFileSync } = require('child_process');
-const { startEngine } = require('../../app/web/worker-in-node.js');
+const fs = require('fs');
+const { openPage, startPage } = require('../../app/web/worker-in-node.js');
+const { damagedPages } = require('./damaged.js');
 const { records } = require('./roster.js');
 
-const [engineJs, workerJs, wasm, pages, native, csv] = process.argv.slice(2);
+const [pageFile, stockFile, native, csv] = process.argv.slice(2);
 if (!csv) {
-  console.error('usage: cross-check.js ENGINE.js WORKER.js ENGINE.wasm PAGES LOOKUP_NATIVE ROSTER.csv');
+  console.error('usage: cross-check.js PAGE.html STOCK.html LOOKUP_NATIVE ROSTER.csv');
   process.exit(2);
 }
 
@@ -56,12 +60,12 @@ function queries(rs) {
 async function main() {
   const rs = records(csv);
   const qs = queries(rs);
-  const nativeOut = execFileSync(native, ['answers', 'fixture'], {
+  const nativeOut = execFileSync(native, ['answers', pageFile], {
     input: qs.map(([id, ticket]) => `${hex(id)} ${hex(ticket)}\n`).join(''),
     encoding: 'utf8',
   }).trim().split('\n');
 
-  const worker = await startEngine(engineJs, workerJs, wasm, Number(pages));
+  const worker = await startPage(pageFile);
   const [memory] = worker.memories();
   let passed = 0;
   let failed = 0;
@@ -102,6 +106,18 @@ async function main() {
     } else {
       ++failed;
       console.log(`FAIL: record ${i + 1} (${r.name}): expected ${expected}, got ${nativeOut[i]}`);
+    }
+  }
+  // A page that has lost its payload, or part of it: the engine says so and
+  // takes no lookup.
+  for (const { what, html } of damagedPages(fs.readFileSync(stockFile, 'utf8'), fs.readFileSync(pageFile, 'utf8'))) {
+    const { started } = await openPage(html);
+    if (started.type === 'started' && started.error === 'damaged') {
+      ++passed;
+      console.log(`ok: ${what}: the engine finds the payload damaged`);
+    } else {
+      ++failed;
+      console.log(`FAIL: ${what}: the engine answered ${JSON.stringify(started)}`);
     }
   }
   console.log(`${passed} passed, ${failed} failed`);

@@ -1,31 +1,35 @@
 // The candidates' page in one browser engine (browsers.js: chromium,
-// firefox or webkit), every engine through the same cases: as a phone shows
-// it (412 x 915, touch where the engine has it) from a web server on this
+// firefox or webkit), every engine through the same cases, on the stock page
+// stamped with fixture payloads as a release stamps it: as a phone shows it
+// (412 x 915, touch where the engine has it) from a web server on this
 // machine, hits for the first, the last and an X record, a miss and its
 // prompt, empty fields, Enter, the instructions, the boxes' limit and a
 // failed lookup that must not spoil the next, Back after a result, an
-// 18-character ID at 320 pixels, the tables the page carries, the page as a
-// local file; the fixture page ("缺考" shown as "0") at a desktop's size; and,
-// where the engine can be started so, a browser without WebAssembly and one
-// that refuses the memory. Saves the states' screenshots as it goes, in
-// SHOTS/ENGINE/.
+// 18-character ID at 320 pixels, the page as a local file; the fixture page
+// ("缺考" shown as "0", a title and phone number of its own) at a desktop's
+// size; the stock page and stamped pages whose payload was damaged, which
+// must say so and take no input; and, where the engine can be started so, a
+// browser without WebAssembly and one that refuses the memory. Saves the
+// states' screenshots as it goes, in SHOTS/ENGINE/.
 //   node page-test.js --engine ENGINE --page PAGE.html --roster ROSTER.csv
-//       --fixture-page FIXTURE.html --fixture-roster FIXTURE.csv
-//       --title TITLE --phone PHONE --rosterverify ROSTERVERIFY --shots DIR
+//       --title TITLE --phone PHONE --fixture-page FIXTURE.html
+//       --fixture-roster FIXTURE.csv --fixture-title TITLE --fixture-phone PHONE
+//       --stock STOCK.html --shots DIR
 'use strict';
 
-const { execFileSync } = require('child_process');
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
 const { pathToFileURL } = require('url');
 const { launch } = require('./browsers.js');
+const { damagedPages } = require('./damaged.js');
 const { records } = require('./roster.js');
 
 const opts = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2)
   opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-for (const k of ['engine', 'page', 'roster', 'fixture-page', 'fixture-roster', 'title', 'phone', 'rosterverify', 'shots']) {
+for (const k of ['engine', 'page', 'roster', 'title', 'phone', 'fixture-page', 'fixture-roster', 'fixture-title',
+  'fixture-phone', 'stock', 'shots']) {
   if (!opts[k]) {
     console.error(`page-test: --${k} is required`);
     process.exit(2);
@@ -49,6 +53,7 @@ const T = {
   notFound: '身份证号或准考证号错误，请重新输入！',
   outOfMemory: '查询未能完成：计算机可用内存不足，请关闭其他程序后重试。',
   unsupported: '查询未能完成：此浏览器无法运行本查询页面，请换用其他浏览器后重试。',
+  damaged: '本程序文件不完整或已损坏，请重新下载。',
   instructions: [
     '软件使用说明：',
     '1、本软件只能查询2024年霁县教育系统部分学校公开招聘教师笔试成绩。',
@@ -132,10 +137,11 @@ async function expectFound(page, label, r, shot) {
   check(`${label}: 继续查询 empties all four boxes and goes back to the entry`, ENTRY(after) && after.focus === 'sq-id', after);
 }
 
-async function expectNotFound(page, label, id, ticket, shot) {
+// The page's title is the payload's, written by the stamp.
+async function expectNotFound(page, label, id, ticket, shot, title = opts.title) {
   const s = await lookup(page, id, ticket);
-  check(`${label}: the message box "${T.notFound}" under the title`,
-    s.dialog && s.dialogText === T.notFound && s.dialogTitle === opts.title && !s.answersShown, s);
+  check(`${label}: the message box "${T.notFound}" under the title ${JSON.stringify(title)}`,
+    s.dialog && s.dialogText === T.notFound && s.dialogTitle === title && !s.answersShown, s);
   check(`${label}: the OK button has the focus`, s.focus === 'sq-dialog-ok', s.focus);
   if (shot)
     await page.screenshot(path.join(shots, shot));
@@ -189,37 +195,24 @@ async function checkStructure(page, viewportWidth) {
   check('nothing wider than the screen', d.width <= viewportWidth, [d.width, viewportWidth]);
 }
 
-async function checkHelp(page) {
+// The instructions end with the payload's phone number, written by the stamp.
+async function checkHelp(page, phone, shot) {
   await page.tap('#sq-help-button');
   const h = await page.eval(`(() => ({ shown: !${$('sq-help')}.hidden,
     expanded: ${$('sq-help-button')}.getAttribute('aria-expanded'),
     lines: [...document.querySelectorAll('#sq-help p')].map((p) => p.textContent),
     tel: [...document.querySelectorAll('#sq-help a')].map((a) => [a.getAttribute('href'), a.textContent]) }))()`);
-  const expected = [...T.instructions, `在查询过程中，如有疑问请致电${opts.phone}。`];
+  const expected = [...T.instructions, `在查询过程中，如有疑问请致电${phone}。`];
   check('软件使用说明 shows the instructions', h.shown && h.expanded === 'true', h);
   check('the instructions\' five lines', JSON.stringify(h.lines) === JSON.stringify(expected), h.lines);
-  check('the office\'s number is a tel: link', JSON.stringify(h.tel) === JSON.stringify([[tel(opts.phone), opts.phone]]), h.tel);
-  await page.eval(`${$('sq-help')}.scrollIntoView({ block: 'end' })`);
-  await page.screenshot(path.join(shots, 'web-instructions.png'));
+  check(`the office's number is a tel: link to ${tel(phone)}`, JSON.stringify(h.tel) === JSON.stringify([[tel(phone), phone]]), h.tel);
+  if (shot) {
+    await page.eval(`${$('sq-help')}.scrollIntoView({ block: 'end' })`);
+    await page.screenshot(path.join(shots, shot));
+  }
   await page.eval('window.scrollTo(0, 0)');
   await page.tap('#sq-help-button');
   check('a second tap hides them', await page.eval(`${$('sq-help')}.hidden`));
-}
-
-// The digest of the tables in the page, asked of a worker started from the
-// page's own inlined worker text and engine, as the page starts it.
-async function tablesDigest(page) {
-  return page.eval(`new Promise((resolve, reject) => {
-    const w = new Worker(URL.createObjectURL(new Blob([${$('sq-worker')}.textContent], { type: 'text/javascript' })));
-    const text = atob(${$('sq-wasm')}.textContent);
-    const wasm = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; ++i) wasm[i] = text.charCodeAt(i);
-    w.onmessage = (e) => {
-      if (e.data.type === 'started') { if (e.data.error) reject(new Error(e.data.error)); else w.postMessage({ type: 'digest' }); }
-      else if (e.data.type === 'digest') { w.terminate(); resolve(e.data.hex); }
-    };
-    w.postMessage({ type: 'start', wasm: wasm.buffer, pages: JSON.parse(${$('sq-texts')}.textContent).memoryPages }, [wasm.buffer]);
-  })`);
 }
 
 // What the driver sees of the page's requests and messages, where it sees them.
@@ -234,8 +227,9 @@ function checkRequests(page, label, url) {
     check(`${label}: no error, no warning, no CSP violation`, page.problems.length === 0, page.problems);
 }
 
-// The page, the page at 320 pixels in a frame, and a page to leave it for.
-function serve(pageFile) {
+// The page, the page at 320 pixels in a frame, a page to leave it for, and
+// the damaged pages as /damaged-N.html.
+function serve(pageFile, damaged) {
   const log = [];
   const pages = {
     '/score-query.html': () => fs.readFileSync(pageFile),
@@ -243,6 +237,7 @@ function serve(pageFile) {
       '<iframe src="/score-query.html" style="border:0;width:320px;height:700px"></iframe>',
     '/elsewhere.html': () => '<!DOCTYPE html><meta charset="utf-8"><link rel="icon" href="data:,"><title>elsewhere</title><p>elsewhere',
   };
+  damaged.forEach(({ html }, i) => { pages[`/damaged-${i}.html`] = () => html; });
   const server = http.createServer((req, res) => {
     log.push(`${req.method} ${req.url}`);
     const body = pages[req.url];
@@ -266,7 +261,7 @@ async function phonePage(browser, url) {
 }
 
 // The cases on the candidates' page, as a phone opens it from a web server.
-async function phoneCases(browser, web, roster, proven) {
+async function phoneCases(browser, web, roster) {
   const first = roster[0];
   const last = roster[roster.length - 1];
   const withX = roster.find((r) => r.id.endsWith('X'));
@@ -297,7 +292,7 @@ async function phoneCases(browser, web, roster, proven) {
   check('Enter in the ticket box looks up', entered.answersShown && entered.name === first.name, entered);
   await page.tap('#sq-again');
 
-  await checkHelp(page);
+  await checkHelp(page, opts.phone, 'web-instructions.png');
 
   // Typed or pasted past its limit, a box keeps what fits.
   await page.type('#sq-id', '1'.repeat(MAX_LENGTH + 8));
@@ -305,8 +300,6 @@ async function phoneCases(browser, web, roster, proven) {
     await page.eval(`${$('sq-id')}.value.length`) === MAX_LENGTH);
   await page.eval(`${$('sq-id')}.value = ''`);
 
-  const digest = await tablesDigest(page);
-  check(`the page's tables are the proven ones (${proven.slice(0, 16)}…)`, digest === proven, { digest, proven });
   checkRequests(page, 'http', url);
 
   // Left after a result and come back to by Back: the entry state, whether
@@ -384,12 +377,37 @@ async function desktopCase(browser, fixture) {
   const s = await lookup(page, fixture[0].id, fixture[0].ticket, { enter: true });
   check('desktop: Enter in the ticket box looks up', s.answersShown && s.name === fixture[0].name, s);
   await page.click('#sq-again');
+  await expectNotFound(page, 'desktop, the fixture payload\'s own title', fixture[0].id, fixture[1].ticket, null,
+    opts['fixture-title']);
+  await checkHelp(page, opts['fixture-phone']);
   const layout = await page.eval(`(() => { const r = document.querySelector('.sq-page').getBoundingClientRect();
     return { left: Math.round(r.left), width: Math.round(r.width) }; })()`);
   check('desktop: the form is a centred column', layout.width <= 480 &&
     Math.abs(layout.left * 2 + layout.width - viewport.width) <= 2, layout);
   checkRequests(page, 'desktop', url);
   await page.close();
+}
+
+// The stock page, never stamped, and stamped pages whose payload was damaged:
+// the message at once, every control disabled, no message box, and nothing
+// the page needs blocked by its policy.
+async function damagedCases(browser, web, damaged) {
+  for (let i = 0; i < damaged.length; ++i) {
+    const { what } = damaged[i];
+    const url = web.url(`/damaged-${i}.html`);
+    const { page } = await phonePage(browser, url);
+    await page.waitUntil(`${$('sq-form')}.dataset.engine !== 'starting'`);
+    const s = await page.eval(`(() => ({ engine: ${$('sq-form')}.dataset.engine,
+      notice: ${$('sq-notice')}.hidden ? '' : ${$('sq-notice')}.textContent,
+      disabled: ['sq-id', 'sq-ticket', 'sq-confirm', 'sq-help-button'].map((id) => document.getElementById(id).disabled),
+      dialog: !${$('sq-dialog')}.hidden }))()`);
+    check(`${what}: "${T.damaged}" at once, and every box and button disabled`,
+      s.engine === 'damaged' && s.notice === T.damaged && s.disabled.every((d) => d) && !s.dialog, s);
+    if (i === 0)
+      await page.screenshot(path.join(shots, 'web-damaged.png'));
+    checkRequests(page, what, url);
+    await page.close();
+  }
 }
 
 // A browser without WebAssembly, as in-app browsers run: said at once.
@@ -448,24 +466,25 @@ async function memoryCase(fixture, first, pagePages) {
 async function main() {
   const roster = records(opts.roster);
   const fixture = records(opts['fixture-roster']);
-  const proven = execFileSync(opts.rosterverify, ['--tables-digest'], { encoding: 'utf8' }).trim();
-  const pagePages = JSON.parse(/<script type="application\/json" id="sq-texts">(.*?)<\/script>/
-    .exec(fs.readFileSync(opts.page, 'utf8'))[1]).memoryPages;
-  const web = await serve(opts.page);
+  // The memory the stamp found the phone page's payload to need.
+  const pagePages = Number(/id="sq-payload" data-memory-pages="(\d+)"/.exec(fs.readFileSync(opts.page, 'utf8'))[1]);
+  const damaged = damagedPages(fs.readFileSync(opts.stock, 'utf8'), fs.readFileSync(opts.page, 'utf8'));
+  const web = await serve(opts.page, damaged);
   const started = Date.now();
   try {
     const browser = await launch(engine);
     console.log(`${engine}: ${browser.version}`);
     try {
-      await phoneCases(browser, web, roster, proven);
+      await phoneCases(browser, web, roster);
       await hugeFirstCase(browser, web, roster[roster.length - 1]);
       await narrowCase(browser, web, roster.find((r) => r.id.endsWith('X')));
       await fileCase(browser, roster[roster.length - 1]);
       await desktopCase(browser, fixture);
+      await damagedCases(browser, web, damaged);
     } finally {
       await browser.close();
     }
-    const unknown = web.log.filter((l) => !/^GET \/(score-query|narrow|elsewhere)\.html$/.test(l));
+    const unknown = web.log.filter((l) => !/^GET \/(score-query|narrow|elsewhere|damaged-\d+)\.html$/.test(l));
     check('the server was asked for the pages the test opened and nothing else', unknown.length === 0, web.log);
     await noWasmCase();
     await memoryCase(fixture, roster[0], pagePages);

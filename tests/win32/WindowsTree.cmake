@@ -34,3 +34,6 @@ set_tests_properties(test_win32_host_build PROPERTIES TIMEOUT 120)
 
 # The program driven from outside, and what the .exe carries of the roster.
 include(${CMAKE_CURRENT_LIST_DIR}/ProgramTests.cmake)
+
+# Payloads stamped into the stock .exe files and found there under Wine.
+include(${CMAKE_SOURCE_DIR}/tests/image/WindowsTree.cmake)

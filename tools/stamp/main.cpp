@@ -5,9 +5,11 @@
 // The kind of program is told by the file's first bytes. The stamped copy
 // keeps the stock file's permissions. Exit 0 when written, 1 with a message
 // in Chinese when the file cannot be stamped or read, 2 on bad usage.
-// C++ standard library and the stampers only, so that it builds for Windows.
+// The stampers only: the ELF and PE ones are C++ standard library; the page's
+// also takes libsodium (its policy's hashes) and the form's texts.
 #include "image/Stamped.h"
 #include "image/elf/ElfStamp.h"
+#include "image/page/PageStamp.h"
 #include "image/pe/PeStamp.h"
 
 #include <cstdio>
@@ -39,7 +41,7 @@ struct Kind
 constexpr Kind kKinds[] = {
     {"Linux 程序", image::elf::isStockProgram, image::elf::stamp, image::elf::stampedPayload},
     {"Windows 程序", image::pe::isStockProgram, image::pe::stamp, image::pe::stampedPayload},
-    // The web page's stamper goes here.
+    {"网页", image::page::isStockProgram, image::page::stamp, image::page::stampedPayload},
 };
 
 const Kind *kindOf(View file)
@@ -129,7 +131,7 @@ int main(int argc, char **argv)
             return fail("读不了 " + path);
         const Kind *kind = kindOf(file);
         if (!kind)
-            return fail(path + " 不是能盖印的程序（Linux 程序、Windows 程序）");
+            return fail(path + " 不是能盖印的程序（Linux 程序、Windows 程序、网页）");
         const std::optional<Bytes> payload = kind->payload(file);
         if (!payload)
             return fail(path + " 里没有载荷：这是未盖印的原版" + kind->name + "，或者文件已损坏");
@@ -146,7 +148,7 @@ int main(int argc, char **argv)
         return fail("读不了 " + payloadPath);
     const Kind *kind = kindOf(stock);
     if (!kind)
-        return fail(stockPath + " 不是能盖印的程序（Linux 程序、Windows 程序）");
+        return fail(stockPath + " 不是能盖印的程序（Linux 程序、Windows 程序、网页）");
     const image::Stamped stamped = kind->stamp(stock, payload);
     if (!stamped.error.empty())
         return fail(stockPath + "：" + stamped.error);

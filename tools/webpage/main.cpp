@@ -1,6 +1,7 @@
-// webpage: puts the candidates' web page together, one self-contained file.
-//   webpage --templates DIR --engine ENGINE.js --wasm ENGINE.wasm --pages N
-//           --title TITLE --phone PHONE --icon ICON.png --out PAGE.html
+// webpage: puts the stock web page together, one self-contained file that
+// carries the engine and no roster.
+//   webpage --templates DIR --engine ENGINE.js --wasm ENGINE.wasm --icon ICON.png
+//           --out PAGE.html
 // DIR holds page.html, page.css, page.js and worker.js. The form's controls
 // come from its table (app/form/Layout.h): the template names each by its
 // design name, @Label1@ for its caption, @Command3:name@ for the name screen
@@ -8,17 +9,20 @@
 // controls start hidden), @Text1(0):maxlength@ for an entry box's limit, and
 // every control but those a page cannot have must be placed. The other
 // texts are the windows' (app/form/Texts.h) and the page's own few
-// (app/web/PageTexts.h);
-// the engine's script and the worker's run from one inlined text, the
-// engine's WebAssembly is inlined in base64, and the Content-Security-Policy
-// allows exactly the inlined script and style by their SHA-256.
+// (app/web/PageTexts.h); the engine's script and the worker's run from one
+// inlined text, the engine's WebAssembly is inlined in base64. What belongs
+// to one roster (the payload, the title and phone number that come with it,
+// the memory the engine needs for it) the stamp writes into a copy
+// (image/page); so does the Content-Security-Policy, which allows exactly the
+// inlined script and style by their SHA-256, and which this tool writes for
+// the stock page the same way.
 // Exit 0 when written, 1 on failure, 2 on bad usage.
 #include "app/form/Layout.h"
 #include "app/form/Texts.h"
+#include "app/web/EngineMemory.h"
 #include "app/web/PageTexts.h"
-#include "roster/values/BuildValues.h"
-
-#include <sodium.h>
+#include "image/page/PageMarkup.h"
+#include "image/page/PageStamp.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,6 +36,9 @@
 #include <vector>
 
 namespace {
+
+using image::page::html;
+using image::page::utf8;
 
 int fail(const std::string &what)
 {
@@ -48,65 +55,6 @@ bool readFile(const std::string &path, std::string &out)
     s << in.rdbuf();
     out = s.str();
     return bool(in) || in.eof();
-}
-
-std::string utf8(std::u16string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xd800 && c < 0xdc00 && i + 1 < text.size() && text[i + 1] >= 0xdc00 &&
-            text[i + 1] < 0xe000)
-            c = 0x10000 + ((c - 0xd800) << 10) + (text[++i] - 0xdc00);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xc0 | (c >> 6));
-            out += char(0x80 | (c & 0x3f));
-        } else if (c < 0x10000) {
-            out += char(0xe0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3f));
-            out += char(0x80 | (c & 0x3f));
-        } else {
-            out += char(0xf0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3f));
-            out += char(0x80 | ((c >> 6) & 0x3f));
-            out += char(0x80 | (c & 0x3f));
-        }
-    }
-    return out;
-}
-
-std::string html(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string html(std::u16string_view text)
-{
-    return html(utf8(text));
 }
 
 // A caption: each ASCII space half a character wide, as in the windows'
@@ -149,25 +97,6 @@ std::string json(std::string_view text)
     return out + "\"";
 }
 
-std::string base64(std::string_view bytes)
-{
-    const int variant = sodium_base64_VARIANT_ORIGINAL;
-    std::string out(sodium_base64_encoded_len(bytes.size(), variant), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char *>(bytes.data()),
-                      bytes.size(), variant);
-    out.resize(out.size() - 1); // the terminating NUL
-    return out;
-}
-
-// The CSP source expression that allows exactly this inline text.
-std::string sha256Source(std::string_view text)
-{
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char *>(text.data()), text.size());
-    return "'sha256-" +
-           base64(std::string_view(reinterpret_cast<const char *>(digest), sizeof digest)) + "'";
-}
-
 std::string lower(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -184,51 +113,6 @@ bool safeRawText(const std::string &text, const char *element)
            l.find("<!--") == std::string::npos;
 }
 
-// Every character of `text` a digit, and `text` of the given length (any if 0).
-bool digits(const std::string &text, std::size_t length = 0)
-{
-    return !text.empty() && (length == 0 || text.size() == length) &&
-           std::all_of(text.begin(), text.end(),
-                       [](unsigned char c) { return c >= '0' && c <= '9'; });
-}
-
-// What a phone dials: an extension after a pause (","), which dialers on
-// phones understand; the number as written otherwise.
-std::string telHref(const std::string &phone)
-{
-    std::string href = phone;
-    const std::size_t first = href.find('-');
-    const std::size_t ext = first == std::string::npos ? first : href.find('-', first + 1);
-    if (ext != std::string::npos)
-        href[ext] = ',';
-    return "tel:" + href;
-}
-
-// The instructions as the panel shows them: one paragraph a line, the
-// office's number in the last one dialable.
-std::string instructionsMarkup(const std::string &phone)
-{
-    const std::string text =
-        utf8(form::texts::instructions(std::u16string(phone.begin(), phone.end())));
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
-        lines.push_back(text.substr(from, at - from));
-    lines.push_back(text.substr(from));
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string line = html(lines[i]);
-        if (i + 1 == lines.size()) {
-            const std::size_t at = line.rfind(phone);
-            if (at != std::string::npos)
-                line.replace(at, phone.size(),
-                             "<a href=\"" + telHref(phone) + "\">" + phone + "</a>");
-        }
-        out += "<p>" + line + "</p>\n";
-    }
-    return out;
-}
-
 struct Args
 {
     std::map<std::string, std::string> values;
@@ -242,16 +126,21 @@ struct Args
 int usage()
 {
     std::fprintf(stderr, "usage: webpage --templates DIR --engine ENGINE.js --wasm ENGINE.wasm "
-                         "--pages N --title TITLE --phone PHONE --icon ICON.png --out PAGE.html\n");
+                         "--icon ICON.png --out PAGE.html\n");
     return 2;
+}
+
+std::string base64(const std::string &bytes)
+{
+    return image::page::base64(
+        {reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size()});
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    static const char *const kNames[] = {"--templates", "--engine", "--wasm", "--pages",
-                                         "--title",     "--phone",  "--icon", "--out"};
+    static const char *const kNames[] = {"--templates", "--engine", "--wasm", "--icon", "--out"};
     Args args;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -262,20 +151,6 @@ int main(int argc, char **argv)
     for (const char *name : kNames)
         if (args.get(name).empty())
             return usage();
-    if (sodium_init() < 0)
-        return fail("libsodium cannot run here");
-
-    const std::string phone = args.get("--phone");
-    const std::string pages = args.get("--pages");
-    // In the form the build values give the program (roster/values), so that
-    // it can stand in a tel: link as it is.
-    const roster::values::Checked<std::string> checkedPhone = roster::values::checkPhone(phone);
-    if (!checkedPhone.ok())
-        return fail(checkedPhone.message);
-    if (checkedPhone.value != phone)
-        return fail("--phone " + phone + "：应写作 " + checkedPhone.value);
-    if (!digits(pages) || pages.size() > 6 || pages[0] == '0')
-        return fail("--pages " + pages + ": expected a number of 64 KiB pages");
 
     const std::string dir = args.get("--templates") + "/";
     std::string page, style, script, workerGlue, engine, wasm, icon;
@@ -304,28 +179,23 @@ int main(int argc, char **argv)
     const std::string textsJson = "{\"notFound\":" + json(utf8(t::kNotFoundPrompt)) +
                                   ",\"outOfMemory\":" + json(utf8(t::kOutOfMemory)) +
                                   ",\"unsupported\":" + json(utf8(w::kUnsupported)) +
-                                  ",\"memoryPages\":" + pages + "}";
-
-    // No connect-src, no frame, no object: the page reaches nothing.
-    const std::string csp =
-        "default-src 'none'; script-src " + sha256Source(script) +
-        " 'wasm-unsafe-eval'; style-src " + sha256Source(style) +
-        "; img-src data:; worker-src blob:; base-uri 'none'; form-action 'none'";
+                                  ",\"damaged\":" + json(utf8(t::kDamagedProgram)) + "}";
 
     std::map<std::string, std::string> values = {
-        {"CSP", csp},
+        // Written below, for the page as it then stands.
+        {"CSP", ""},
         {"CAPTION", html(t::kForm1Caption)},
         {"ICON", "data:image/png;base64," + base64(icon)},
         {"STYLE", style},
         {"NO_SCRIPT", html(w::kNoScript)},
         {"BUSY", html(w::kBusy)},
         {"FORM2_CAPTION", html(t::kForm2Caption)},
-        {"INSTRUCTIONS", instructionsMarkup(phone)},
-        {"APP_TITLE", html(std::string_view(args.get("--title")))},
         {"OK", html(t::kOk)},
         {"TEXTS_JSON", textsJson},
         {"WORKER", worker},
         {"WASM", base64(wasm)},
+        // Until a payload is stamped in: enough for the engine to say so.
+        {"MEMORY_PAGES", std::to_string(web::kBarePages)},
         {"MAIN", script},
     };
     for (const form::ControlDesign &c : form::kForm1Controls) {
@@ -375,16 +245,27 @@ int main(int argc, char **argv)
             return fail("page.html: no place for " + std::string(c.name) + " (@" +
                         std::string(c.name) + ":shown@)");
 
+    const std::span<const unsigned char> stock(reinterpret_cast<const unsigned char *>(out.data()),
+                                               out.size());
+    if (!image::page::isStockProgram(stock))
+        return fail("page.html: the payload, the message box's title or the instructions have "
+                    "no place of their own (ids sq-payload, sq-dialog-title, sq-help), or the "
+                    "policy meta tag is missing");
+    const image::Stamped page = image::page::withPolicy(stock);
+    if (!page.error.empty())
+        return fail(page.error);
+
     const std::string outPath = args.get("--out");
     const std::string tmpPath = outPath + ".tmp";
     {
         std::ofstream f(tmpPath, std::ios::binary | std::ios::trunc);
-        if (!f || !f.write(out.data(), std::streamsize(out.size())))
+        if (!f || !f.write(reinterpret_cast<const char *>(page.bytes.data()),
+                           std::streamsize(page.bytes.size())))
             return fail("cannot write " + tmpPath);
     }
     if (std::rename(tmpPath.c_str(), outPath.c_str()) != 0)
         return fail("cannot replace " + outPath);
-    std::printf("webpage: %s, %zu bytes (%.1f KiB)\n", outPath.c_str(), out.size(),
-                double(out.size()) / 1024);
+    std::printf("webpage: %s, %zu bytes (%.1f KiB)\n", outPath.c_str(), page.bytes.size(),
+                double(page.bytes.size()) / 1024);
     return 0;
 }
