@@ -97,6 +97,33 @@ else
     fail "verify on the stock program"
 fi
 
+# A roster released with intake options is read back with the same ones: a
+# confirmed ID ending in 000, three decimals and a full mark of 150, which
+# the defaults refuse.
+confirmed="$src/tests/fixtures/confirmed-roster.csv"
+options=(--score-decimals 3 --score-max 150 --confirm-id 340828199208151000)
+if release "$tmp/c" --in "$confirmed" "${options[@]}"; then
+    while IFS='|' read -r name rc says args; do
+        read -r -a extra <<<"$args"
+        "$rostergen" verify --program "$tmp/c/score-query" --in "$confirmed" "${extra[@]}" >"$tmp/vc.log" 2>&1
+        got=$?
+        if [ $got -eq "$rc" ] && grep -qF -- "$says" "$tmp/vc.log"; then
+            pass "verify, $name: exit $rc"
+        else
+            sed 's/^/    | /' "$tmp/vc.log"
+            fail "verify, $name: exit $got, wanted $rc and '$says'"
+        fi
+    done <<CASES
+the options it was released with|0|核对完毕：4 名考生全部查询正确|${options[*]}
+no options|1|名单检查未通过，无法核对|
+an option out of range|2|rostergen: --score-decimals 是 '9'|--score-decimals 9
+an unknown option|2|用法|--strict
+CASES
+else
+    sed 's/^/    | /' "$tmp/c.log"
+    fail "a release of the confirmed fixture with its options failed"
+fi
+
 # --- failures leave nothing ---------------------------------------------------
 # row NAME WANT_LINE SETUP [ARG...]: SETUP (shell code, may be ':') prepares,
 # then a release into $tmp/out over an earlier one fails, prints WANT_LINE
@@ -130,7 +157,7 @@ mkdir -p "$tmp/empty"
 row "a roster with an error" "错误: 身份证号「3.4******17」是科学计数法" : --in "$tmp/bad.csv"
 row "wrong build values" "「123」的写法不对" : --phone 123 --title 'a"b'
 check "both wrong values are named at once" grep -q '标题' "$tmp/out.log"
-row "a file that is not our program" "不是本查询程序的Windows 版程序" : --programs "$tmp/foreign"
+row "a file that is not our program" "不是本查询程序的 Windows 版程序" : --programs "$tmp/foreign"
 row "no stock program at all" "里没有可以写入名单的程序" : --programs "$tmp/empty"
 row "a folder with other files keeps them, not the earlier release" "这些没有动" \
     'echo keep >"$tmp/out/notes.txt"'

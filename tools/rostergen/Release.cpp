@@ -60,16 +60,32 @@ const std::array<Kind, 3> &kinds()
 
 const QString kSums = QStringLiteral("SHA256SUMS");
 
+// Standard output is flushed at each line, so that a log that takes both
+// streams holds the lines in the order they were said.
 void say(const QString &text)
 {
     printLine(text, stdout);
+    std::fflush(stdout);
 }
 
 // Prints "rostergen: …" on standard error; gives 1 for `return fail(…)`.
 int fail(const QString &text)
 {
+    std::fflush(stdout);
     printLine(QStringLiteral("rostergen: ") + text);
     return 1;
+}
+
+// `a` and `b` run together, with a space where Chinese meets a Latin letter
+// or digit ("没有 Windows 版程序", "没有网页版").
+QString joined(const QString &a, const QString &b)
+{
+    const auto latin = [](QChar c) {
+        return c.unicode() < 0x80 && c.isLetterOrNumber();
+    };
+    if (a.isEmpty() || b.isEmpty() || latin(a.back()) == latin(b.front()))
+        return a + b;
+    return a + u' ' + b;
 }
 
 View view(const QByteArray &bytes)
@@ -183,12 +199,13 @@ QSet<QString> releaseFlags()
 
 QSet<QString> releaseValues()
 {
-    return kIntakeValues + QSet<QString>{QStringLiteral("--in"),           QStringLiteral("--programs"),
-                                         QStringLiteral("--out"),          QStringLiteral("--seed"),
-                                         QStringLiteral("--title"),        QStringLiteral("--phone"),
-                                         QStringLiteral("--version"),      QStringLiteral("--opslimit"),
-                                         QStringLiteral("--memlimit-mib"), QStringLiteral("--jobs"),
-                                         QStringLiteral("--version-file")};
+    return kIntakeValues +
+           QSet<QString>{QStringLiteral("--in"),           QStringLiteral("--programs"),
+                         QStringLiteral("--out"),          QStringLiteral("--seed"),
+                         QStringLiteral("--title"),        QStringLiteral("--phone"),
+                         QStringLiteral("--version"),      QStringLiteral("--opslimit"),
+                         QStringLiteral("--memlimit-mib"), QStringLiteral("--jobs"),
+                         QStringLiteral("--version-file")};
 }
 
 std::optional<int> jobsOption(const Args &a)
@@ -310,14 +327,15 @@ int releaseCommand(const QStringList &list)
     for (const Kind &k : kinds()) {
         const QString path = programs + u'/' + k.file;
         if (!QFileInfo::exists(path)) {
-            say(QStringLiteral("没有%1「%2」，跳过").arg(k.what, path));
+            say(joined(QStringLiteral("没有"), k.what) + QStringLiteral("「%1」，跳过").arg(path));
             continue;
         }
         const auto bytes = readInput(path);
         if (!bytes)
             return 1;
         if (!k.isStock(view(*bytes)))
-            return fail(QStringLiteral("「%1」不是本查询程序的%2，无法写入名单").arg(path, k.what));
+            return fail(joined(QStringLiteral("「%1」不是本查询程序的").arg(path), k.what) +
+                        QStringLiteral("，无法写入名单"));
         stock.emplace_back(&k, *bytes);
     }
     if (stock.empty())
@@ -362,7 +380,8 @@ int releaseCommand(const QStringList &list)
                             .arg(kind->what, QString::fromStdString(s.error)));
         std::optional<Bytes> back = kind->stampedPayload(s.bytes);
         if (!back)
-            return fail(QStringLiteral("写入名单后的%1里读不出封存数据").arg(kind->what));
+            return fail(joined(QStringLiteral("写入名单后的"), kind->what) +
+                        QStringLiteral("里读不出封存数据"));
         made.push_back({kind, std::move(s.bytes), std::move(*back)});
     }
     // What each program will read is what was written: the reader stops where
@@ -370,18 +389,20 @@ int releaseCommand(const QStringList &list)
     for (const Made &m : made) {
         if (m.readBack.size() < payload.size() ||
             !std::equal(payload.begin(), payload.end(), m.readBack.begin()))
-            return fail(QStringLiteral("从%1读回的封存数据与写入的不同").arg(m.kind->what));
+            return fail(joined(QStringLiteral("从"), m.kind->what) +
+                        QStringLiteral("读回的封存数据与写入的不同"));
     }
     Payload proven;
     const PayloadStatus status = readPayload(made.front().readBack, proven);
     if (status != PayloadStatus::Ok)
-        return fail(QStringLiteral("从%1读回的封存数据无法读取：%2")
-                        .arg(made.front().kind->what, statusText(status)));
+        return fail(joined(QStringLiteral("从"), made.front().kind->what) +
+                    QStringLiteral("读回的封存数据无法读取：") + statusText(status));
     if (fromUtf16(proven.appTitle) != title || fromUtf16(proven.contactPhone) != phoneText ||
         fromUtf16(proven.releaseVersion) != QString::fromStdString(version))
         return fail(QStringLiteral("读回的标题、电话或版本号与给定的不同"));
     say(made.size() == 1
-            ? QStringLiteral("从%1读回了封存数据").arg(made.front().kind->what)
+            ? joined(QStringLiteral("从"), made.front().kind->what) +
+                  QStringLiteral("读回了封存数据")
             : QStringLiteral("从 %1 个程序文件读回的封存数据一字节不差").arg(made.size()));
     if (!prove(in, *intake, proven, *jobs))
         return 1;
@@ -406,6 +427,10 @@ int releaseCommand(const QStringList &list)
         sumsText += sum.toLatin1() + "  " + name.toUtf8() + '\n';
     if (!writeFile(tmp.filePath(kSums), view(sumsText), false))
         return 1;
+    // A temporary folder is the owner's alone; the release is for anyone to read.
+    QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::ExeOther);
     if (!QDir().rename(tmp.path(), target.absoluteFilePath()))
         return fail(QStringLiteral("无法把临时文件夹改名为「%1」").arg(out));
     tmp.setAutoRemove(false);
@@ -473,8 +498,11 @@ int verifyCommand(const QStringList &list)
         return 0;
     intakeOpts->allowDuplicatePairs = a.flags.contains(QStringLiteral("--allow-duplicate-pairs"));
     const std::optional<IntakeResult> intake = readRoster(in, *intakeOpts);
-    if (!intake)
+    if (!intake) {
+        printLine(QStringLiteral("%1: 错误: 名单检查未通过，无法核对；请先运行 rostergen check %1")
+                      .arg(in));
         return 1;
+    }
     return prove(in, *intake, payload, *jobs) ? 0 : 1;
 }
 
