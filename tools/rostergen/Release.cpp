@@ -1,8 +1,6 @@
 #include "tools/rostergen/Release.h"
 
-#include "image/elf/ElfStamp.h"
-#include "image/page/PageStamp.h"
-#include "image/pe/PeStamp.h"
+#include "image/StockPrograms.h"
 #include "roster/core/PairKey.h"
 #include "roster/core/Payload.h"
 #include "roster/core/RosterDigest.h"
@@ -34,29 +32,8 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 using View = std::span<const unsigned char>;
 
-// One kind of stock program: its file name in the programs folder and in the
-// release, what the office calls it, and its stamper.
-struct Kind
-{
-    QString file;
-    QString what;
-    bool (*isStock)(View);
-    image::Stamped (*stamp)(View, View);
-    std::optional<Bytes> (*stampedPayload)(View);
-};
-
-const std::array<Kind, 3> &kinds()
-{
-    static const std::array<Kind, 3> k{{
-        {QStringLiteral("score-query"), QStringLiteral("Linux 版程序"), image::elf::isStockProgram,
-         image::elf::stamp, image::elf::stampedPayload},
-        {QStringLiteral("score-query.exe"), QStringLiteral("Windows 版程序"),
-         image::pe::isStockProgram, image::pe::stamp, image::pe::stampedPayload},
-        {QStringLiteral("score-query.html"), QStringLiteral("网页版"), image::page::isStockProgram,
-         image::page::stamp, image::page::stampedPayload},
-    }};
-    return k;
-}
+using image::kStockPrograms;
+using image::StockProgram;
 
 const QString kSums = QStringLiteral("SHA256SUMS");
 
@@ -151,8 +128,8 @@ QString removeEarlierRelease(const QString &dir)
     if (!info.isDir() || info.isSymLink())
         return QStringLiteral("输出位置「%1」已有一个文件，不是文件夹；请换一个输出位置").arg(dir);
     QStringList known{kSums};
-    for (const Kind &k : kinds())
-        known << k.file;
+    for (const StockProgram &k : kStockPrograms)
+        known << QString::fromLatin1(k.file);
     const QStringList entries =
         QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     QStringList strangers;
@@ -221,7 +198,7 @@ std::optional<int> jobsOption(const Args &a)
 // A stamped file found and read back.
 struct Made
 {
-    const Kind *kind = nullptr;
+    const StockProgram *kind = nullptr;
     Bytes stamped;
     Bytes readBack;
 };
@@ -323,18 +300,20 @@ int releaseCommand(const QStringList &list)
         return fail(QStringLiteral("无法初始化 libsodium"));
 
     // The stock programs: each one there must be ours.
-    std::vector<std::pair<const Kind *, QByteArray>> stock;
-    for (const Kind &k : kinds()) {
-        const QString path = programs + u'/' + k.file;
+    std::vector<std::pair<const StockProgram *, QByteArray>> stock;
+    for (const StockProgram &k : kStockPrograms) {
+        const QString path = programs + u'/' + QString::fromLatin1(k.file);
         if (!QFileInfo::exists(path)) {
-            say(joined(QStringLiteral("没有"), k.what) + QStringLiteral("「%1」，跳过").arg(path));
+            say(joined(QStringLiteral("没有"), QString::fromUtf8(k.what)) +
+                QStringLiteral("「%1」，跳过").arg(path));
             continue;
         }
         const auto bytes = readInput(path);
         if (!bytes)
             return 1;
-        if (!k.isStock(view(*bytes)))
-            return fail(joined(QStringLiteral("「%1」不是本查询程序的").arg(path), k.what) +
+        if (!k.isStockProgram(view(*bytes)))
+            return fail(joined(QStringLiteral("「%1」不是本查询程序的").arg(path),
+                               QString::fromUtf8(k.what)) +
                         QStringLiteral("，无法写入名单"));
         stock.emplace_back(&k, *bytes);
     }
@@ -376,11 +355,11 @@ int releaseCommand(const QStringList &list)
     for (const auto &[kind, bytes] : stock) {
         image::Stamped s = kind->stamp(view(bytes), payload);
         if (!s.error.empty())
-            return fail(QStringLiteral("无法把名单写入%1：%2")
-                            .arg(kind->what, QString::fromStdString(s.error)));
+            return fail(joined(QStringLiteral("无法把名单写入"), QString::fromUtf8(kind->what)) +
+                        u'：' + QString::fromStdString(s.error));
         std::optional<Bytes> back = kind->stampedPayload(s.bytes);
         if (!back)
-            return fail(joined(QStringLiteral("写入名单后的"), kind->what) +
+            return fail(joined(QStringLiteral("写入名单后的"), QString::fromUtf8(kind->what)) +
                         QStringLiteral("里读不出封存数据"));
         made.push_back({kind, std::move(s.bytes), std::move(*back)});
     }
@@ -389,19 +368,19 @@ int releaseCommand(const QStringList &list)
     for (const Made &m : made) {
         if (m.readBack.size() < payload.size() ||
             !std::equal(payload.begin(), payload.end(), m.readBack.begin()))
-            return fail(joined(QStringLiteral("从"), m.kind->what) +
+            return fail(joined(QStringLiteral("从"), QString::fromUtf8(m.kind->what)) +
                         QStringLiteral("读回的封存数据与写入的不同"));
     }
     Payload proven;
     const PayloadStatus status = readPayload(made.front().readBack, proven);
     if (status != PayloadStatus::Ok)
-        return fail(joined(QStringLiteral("从"), made.front().kind->what) +
+        return fail(joined(QStringLiteral("从"), QString::fromUtf8(made.front().kind->what)) +
                     QStringLiteral("读回的封存数据无法读取：") + statusText(status));
     if (fromUtf16(proven.appTitle) != title || fromUtf16(proven.contactPhone) != phoneText ||
         fromUtf16(proven.releaseVersion) != QString::fromStdString(version))
         return fail(QStringLiteral("读回的标题、电话或版本号与给定的不同"));
     say(made.size() == 1
-            ? joined(QStringLiteral("从"), made.front().kind->what) +
+            ? joined(QStringLiteral("从"), QString::fromUtf8(made.front().kind->what)) +
                   QStringLiteral("读回了封存数据")
             : QStringLiteral("从 %1 个程序文件读回的封存数据一字节不差").arg(made.size()));
     if (!prove(in, *intake, proven, *jobs))
@@ -417,9 +396,10 @@ int releaseCommand(const QStringList &list)
                         .arg(target.absolutePath(), tmp.errorString()));
     std::vector<std::pair<QString, QString>> sums; // name, SHA-256
     for (const Made &m : made) {
-        if (!writeFile(tmp.filePath(m.kind->file), m.stamped, m.kind->file == u"score-query"))
+        if (!writeFile(tmp.filePath(QString::fromLatin1(m.kind->file)), m.stamped,
+                       m.kind == &kStockPrograms[0]))
             return 1;
-        sums.emplace_back(m.kind->file, sha256Hex(m.stamped));
+        sums.emplace_back(QString::fromLatin1(m.kind->file), sha256Hex(m.stamped));
     }
     std::sort(sums.begin(), sums.end());
     QByteArray sumsText;
@@ -443,7 +423,8 @@ int releaseCommand(const QStringList &list)
     say(QStringLiteral("发布完毕：%1/").arg(QDir::cleanPath(out)));
     for (const Made &m : made)
         say(QStringLiteral("  %1：%2，%3")
-                .arg(m.kind->file, m.kind->what, sizeText(m.stamped.size())));
+                .arg(QString::fromLatin1(m.kind->file), QString::fromUtf8(m.kind->what),
+                     sizeText(m.stamped.size())));
     say(QStringLiteral("  %1：以上文件的校验值").arg(kSums));
     say(QStringLiteral("版本号 %1，标题「%2」，咨询电话 %3，%4 名考生占 %5 个位置")
             .arg(QString::fromStdString(version), title, phoneText)
@@ -474,11 +455,7 @@ int verifyCommand(const QStringList &list)
     const auto bytes = readInput(program);
     if (!bytes)
         return 1;
-    const Kind *kind = nullptr;
-    for (const Kind &k : kinds()) {
-        if (k.isStock(view(*bytes)))
-            kind = &k;
-    }
+    const StockProgram *kind = image::stockProgramOf(view(*bytes));
     if (!kind)
         return fail(
             QStringLiteral("「%1」不是本查询程序（Linux 版、Windows 版或网页版）").arg(program));
@@ -486,10 +463,10 @@ int verifyCommand(const QStringList &list)
     Payload payload;
     const PayloadStatus status = back ? readPayload(*back, payload) : PayloadStatus::Missing;
     if (status != PayloadStatus::Ok)
-        return fail(
-            QStringLiteral("「%1」（%2）：%3").arg(program, kind->what, statusText(status)));
+        return fail(QStringLiteral("「%1」（%2）：%3")
+                        .arg(program, QString::fromUtf8(kind->what), statusText(status)));
     say(QStringLiteral("%1：%2，版本号 %3，标题「%4」，咨询电话 %5，%6 个位置")
-            .arg(program, kind->what, fromUtf16(payload.releaseVersion),
+            .arg(program, QString::fromUtf8(kind->what), fromUtf16(payload.releaseVersion),
                  fromUtf16(payload.appTitle), fromUtf16(payload.contactPhone))
             .arg(payload.roster.slotCount));
     say(QStringLiteral("封存数据的摘要：%1")
