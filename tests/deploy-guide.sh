@@ -141,6 +141,7 @@ shopt -u nullglob dotglob
 # sealed and proved by the real build; 400 here cost the two builds some
 # 1700 Argon2id more and checked nothing more.
 head -n 41 "$tree/roster/sample-roster.csv" >"$tree/名单.csv" || exit 2
+cp "$tree/名单.csv" "$work/office.csv" || exit 2
 # The guide's first build seals the project's sample roster: for that build
 # alone the copy's sample holds the same first 40 records, and all 1277
 # again for the practice that follows it, which counts them.
@@ -360,8 +361,10 @@ office=$(grep -m1 -F '$PWD/名单.csv' "$work/commands" | grep '^\./dev build ')
 if [ -z "$office" ]; then
     fail "the guide has no ./dev build of \$PWD/名单.csv to run again"
 else
-    awk -F, -v OFS=, 'NR == 2 { $NF = ($NF == "1" ? "2" : "1") } { print }' "$tree/名单.csv" >"$work/corrected.csv" &&
-        mv "$work/corrected.csv" "$tree/名单.csv" || exit 2
+    # The guide has deleted the roster by now (its section 10): the office
+    # exports the corrected one again.
+    awk -F, -v OFS=, 'NR == 2 { $NF = ($NF == "1" ? "2" : "1") } { print }' "$work/office.csv" >"$tree/名单.csv" ||
+        exit 2
     old_sums=$(cat "$tree/build/release/SHA256SUMS" 2>/dev/null)
     log="$work/corrected.log"
     start=$(date +%s.%N)
