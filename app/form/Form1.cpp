@@ -74,10 +74,9 @@ void Form1::Command3_Click()
     roster::wipe(idCard);
     roster::wipe(ticket);
     m_view.setBusy(false);
-    // The sealer keeps the slots within what the cursor reaches.
-    static_assert(roster::kMaxSlots + 1 <= INT16_MAX);
+    // Slots stop one short of what the cursor reaches (roster::kMaxSlots).
     if (answer.status != roster::LookupStatus::Failed)
-        m_recordCursor = std::int16_t(answer.slot);
+        m_recordCursor = answer.slot;
 
     if (answer.status == roster::LookupStatus::Found) {
         showFound(answer);

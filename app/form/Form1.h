@@ -44,7 +44,7 @@ private:
     const roster::SealedRoster &m_roster;
     BuildTexts m_texts;
 
-    std::int16_t m_recordCursor = 0;
+    std::int32_t m_recordCursor = 0;
     std::int16_t m_resetCounter = 0;
     roster::Table zhunkaozhenghao;
     roster::Table xingming;

@@ -3,21 +3,23 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace roster {
 
 namespace {
 
 // crypto_kdf contexts: exactly eight bytes each, one per use of the pair key.
-constexpr char kCtxDigest[kColumnCount][crypto_kdf_CONTEXTBYTES + 1] = {"SQtk-dgt", "", "SQid-dgt",
-                                                                        ""};
+// The digests' stream key is subkey 0 of its context; the others are
+// derived per slot, the slot number as the subkey id.
+constexpr char kCtxDigests[crypto_kdf_CONTEXTBYTES + 1] = "SQdg-key";
 constexpr char kCtxKey[kColumnCount][crypto_kdf_CONTEXTBYTES + 1] = {"", "SQxm-key", "",
                                                                      "SQcj-key"};
 constexpr char kCtxNonce[kColumnCount][crypto_kdf_CONTEXTBYTES + 1] = {"", "SQxm-nnc", "",
                                                                        "SQcj-nnc"};
 
-constexpr std::size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-constexpr std::size_t kTagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+static_assert(PairKey::kNonceBytes == crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
+static_assert(PairKey::kTagBytes == crypto_aead_xchacha20poly1305_ietf_ABYTES);
 constexpr std::size_t kSubkeyBytes = 32;
 
 std::size_t index(Column c)
@@ -36,19 +38,25 @@ struct Subkey
     ~Subkey() { sodium_memzero(bytes, sizeof bytes); }
 };
 
-bool deriveSubkey(Subkey &out, const SecureBuffer &key, int slot, const char *ctx)
+bool deriveSubkey(Subkey &out, const SecureBuffer &key, std::uint64_t id, const char *ctx)
 {
-    return crypto_kdf_derive_from_key(out.bytes, sizeof out.bytes, std::uint64_t(slot), ctx,
-                                      key.data()) == 0;
+    return crypto_kdf_derive_from_key(out.bytes, sizeof out.bytes, id, ctx, key.data()) == 0;
 }
 
-// Binds a ciphertext to its table and slot.
-std::array<unsigned char, crypto_kdf_CONTEXTBYTES + 2> associatedData(Column c, int slot)
+bool isSlot(std::int32_t slot)
 {
-    std::array<unsigned char, crypto_kdf_CONTEXTBYTES + 2> ad{};
+    return slot >= 1 && slot <= kMaxSlots;
+}
+
+// Binds a ciphertext to its table and slot: the context, then the slot as a
+// 32-bit little-endian number.
+std::array<unsigned char, crypto_kdf_CONTEXTBYTES + 4> associatedData(Column c, std::int32_t slot)
+{
+    std::array<unsigned char, crypto_kdf_CONTEXTBYTES + 4> ad{};
     std::copy_n(kCtxKey[index(c)], crypto_kdf_CONTEXTBYTES, ad.begin());
-    ad[crypto_kdf_CONTEXTBYTES] = static_cast<unsigned char>(slot & 0xff);
-    ad[crypto_kdf_CONTEXTBYTES + 1] = static_cast<unsigned char>((slot >> 8) & 0xff);
+    const auto n = static_cast<std::uint32_t>(slot);
+    for (int i = 0; i < 4; ++i)
+        ad[crypto_kdf_CONTEXTBYTES + std::size_t(i)] = static_cast<unsigned char>(n >> (8 * i));
     return ad;
 }
 
@@ -85,7 +93,8 @@ PairKey PairKey::derive(const KdfParams &kdf, std::u16string_view idCard,
         return key;
     SecureBuffer password(lengthPrefixedSize(idCard) + lengthPrefixedSize(ticket));
     key.m_key = SecureBuffer(kKeyBytes);
-    if (password.isNull() || key.m_key.isNull())
+    // A strength this system cannot address is memory it cannot have.
+    if (password.isNull() || key.m_key.isNull() || kdf.memlimitBytes > SIZE_MAX)
         return key;
     putLengthPrefixed(putLengthPrefixed(password.data(), idCard), ticket);
     const int rc = crypto_pwhash(key.m_key.data(), key.m_key.size(),
@@ -96,24 +105,52 @@ PairKey PairKey::derive(const KdfParams &kdf, std::u16string_view idCard,
     return key;
 }
 
-std::vector<unsigned char> PairKey::digest(Column column, int slot) const
+std::size_t PairKey::digestOffset(Column column)
 {
-    if (!isValid() || !isNumberColumn(column))
-        return {};
-    Subkey d;
-    if (!deriveSubkey(d, m_key, slot, kCtxDigest[index(column)]))
-        return {};
-    return {d.bytes, d.bytes + kDigestBytes};
+    return column == Column::Shenfenzhenghao ? kDigestBytes : 0;
 }
 
-bool PairKey::matches(Column column, int slot, std::span<const unsigned char> stored) const
+bool PairKey::slotDigests(std::int32_t first, std::size_t count, unsigned char *out) const
 {
-    if (!isValid() || !isNumberColumn(column) || stored.size() != std::size_t(kDigestBytes))
+    // Block n of the stream for slot n: ChaCha20's 32-bit block counter
+    // reaches every slot.
+    if (!isValid() || !isSlot(first) || count > std::size_t(kMaxSlots - first) + 1)
         return false;
-    Subkey d;
-    if (!deriveSubkey(d, m_key, slot, kCtxDigest[index(column)]))
+    Subkey streamKey;
+    if (!deriveSubkey(streamKey, m_key, 0, kCtxDigests))
         return false;
-    return sodium_memcmp(d.bytes, stored.data(), kDigestBytes) == 0;
+    static constexpr unsigned char kNonce[crypto_stream_chacha20_ietf_NONCEBYTES] = {};
+    const std::size_t size = count * kSlotDigestBytes;
+    std::fill_n(out, size, 0);
+    return crypto_stream_chacha20_ietf_xor_ic(out, out, size, kNonce, std::uint32_t(first),
+                                              streamKey.bytes) == 0;
+}
+
+bool PairKey::sameDigest(const unsigned char *derived, std::span<const unsigned char> stored)
+{
+    return stored.size() == std::size_t(kDigestBytes) &&
+           sodium_memcmp(derived, stored.data(), kDigestBytes) == 0;
+}
+
+std::vector<unsigned char> PairKey::digest(Column column, std::int32_t slot) const
+{
+    unsigned char both[kSlotDigestBytes];
+    if (!isNumberColumn(column) || !slotDigests(slot, 1, both))
+        return {};
+    const unsigned char *d = both + digestOffset(column);
+    std::vector<unsigned char> out(d, d + kDigestBytes);
+    sodium_memzero(both, sizeof both);
+    return out;
+}
+
+bool PairKey::matches(Column column, std::int32_t slot, std::span<const unsigned char> stored) const
+{
+    unsigned char both[kSlotDigestBytes];
+    if (!isNumberColumn(column) || !slotDigests(slot, 1, both))
+        return false;
+    const bool same = sameDigest(both + digestOffset(column), stored);
+    sodium_memzero(both, sizeof both);
+    return same;
 }
 
 unsigned char *PairKey::putLengthPrefixed(unsigned char *out, std::u16string_view text)
@@ -121,16 +158,11 @@ unsigned char *PairKey::putLengthPrefixed(unsigned char *out, std::u16string_vie
     return putUnits(putLength(out, text), text);
 }
 
-std::size_t PairKey::sealedSize(std::size_t paddedSize)
-{
-    return kNonceBytes + paddedSize + kTagBytes;
-}
-
-std::vector<unsigned char> PairKey::seal(Column column, int slot, std::u16string_view text,
+std::vector<unsigned char> PairKey::seal(Column column, std::int32_t slot, std::u16string_view text,
                                          std::size_t paddedSize) const
 {
     const std::size_t size = plainSize(text);
-    if (!isValid() || isNumberColumn(column) || size >= paddedSize)
+    if (!isValid() || isNumberColumn(column) || !isSlot(slot) || size >= paddedSize)
         return {};
     // Only the sealer seals, from texts it holds in ordinary memory anyway:
     // the padded copy is wiped, not guarded, which spares a roster of
@@ -147,8 +179,8 @@ std::vector<unsigned char> PairKey::seal(Column column, int slot, std::u16string
         return {};
 
     Subkey encKey, nonceKey;
-    if (!deriveSubkey(encKey, m_key, slot, kCtxKey[index(column)]) ||
-        !deriveSubkey(nonceKey, m_key, slot, kCtxNonce[index(column)]))
+    if (!deriveSubkey(encKey, m_key, std::uint64_t(slot), kCtxKey[index(column)]) ||
+        !deriveSubkey(nonceKey, m_key, std::uint64_t(slot), kCtxNonce[index(column)]))
         return {};
 
     std::vector<unsigned char> out(sealedSize(paddedSize));
@@ -163,13 +195,14 @@ std::vector<unsigned char> PairKey::seal(Column column, int slot, std::u16string
     return out;
 }
 
-std::optional<SecureText> PairKey::open(Column column, int slot,
+std::optional<SecureText> PairKey::open(Column column, std::int32_t slot,
                                         std::span<const unsigned char> sealed) const
 {
-    if (!isValid() || isNumberColumn(column) || sealed.size() <= kNonceBytes + kTagBytes)
+    if (!isValid() || isNumberColumn(column) || !isSlot(slot) ||
+        sealed.size() <= kNonceBytes + kTagBytes)
         return std::nullopt;
     Subkey encKey;
-    if (!deriveSubkey(encKey, m_key, slot, kCtxKey[index(column)]))
+    if (!deriveSubkey(encKey, m_key, std::uint64_t(slot), kCtxKey[index(column)]))
         return std::nullopt;
     const unsigned char *nonce = sealed.data();
     const std::size_t ctLen = sealed.size() - kNonceBytes;

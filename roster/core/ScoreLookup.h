@@ -3,13 +3,14 @@
 // comparing both number tables at every slot, and open only the name and
 // score of the first slot that matches both. The walk goes on to the last
 // slot whatever it found, so its time gives no slot away. The answer says
-// where the walk stopped: Form1 keeps that in its 16-bit record cursor.
+// where the walk stopped: Form1 keeps that in its record cursor.
 #pragma once
 
 #include "roster/core/PairKey.h"
 #include "roster/core/SecureBuffer.h"
 #include "roster/core/Table.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace roster {
@@ -48,7 +49,7 @@ struct LookupAnswer
     LookupStatus status = LookupStatus::NotFound;
     // Found: the slot of the match. NotFound: one past the last slot, where
     // the walk ended. Failed: 0.
-    int slot = 0;
+    std::int32_t slot = 0;
     SecureText name;  // exactly as stored
     SecureText score; // exactly as stored; the absent marker is left to the window
 };
@@ -56,8 +57,8 @@ struct LookupAnswer
 // The scan alone: slots 1..slotCount, first match wins. A slot matches when
 // both digests match and its name and score open under the key. Returns the
 // slot of the match, or slotCount + 1.
-int scan(const PairKey &key, const RosterTables &tables, int slotCount,
-         LookupAnswer *answer = nullptr);
+std::int32_t scan(const PairKey &key, const RosterTables &tables, std::int32_t slotCount,
+                  LookupAnswer *answer = nullptr);
 
 LookupAnswer lookup(const SealedRoster &roster, const RosterTables &tables,
                     std::u16string_view idCard, std::u16string_view ticket);

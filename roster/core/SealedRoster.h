@@ -1,16 +1,15 @@
-// The sealed roster as compiled into the program. rostergen turns the office's
+// The sealed roster as the program sees it. rostergen turns the office's
 // CSV into four columns of fixed-size entries, one per slot (each record in a
 // slot drawn at random, random bytes in the slots no record took), plus the
-// salt and strength of the key derivation; the generated source defines one
-// SealedRoster and a function returning it. Form1's fill points slot n of each
-// table at entry n of the matching column; PairKey reads and checks them.
+// salt and strength of the key derivation; the payload carries them and
+// readPayload points a SealedRoster into it. Form1's fill points slot n of
+// each table at entry n of the matching column; PairKey reads and checks them.
 //
 // What an entry holds: for the two number columns a keyed digest of the pair
 // key, for name and score an authenticated ciphertext under a key derived
 // from the pair key. None of it reveals a value without both numbers.
 //
-// Plain data, C++ standard library only: the generated source includes this
-// header and nothing else.
+// Plain data, C++ standard library only.
 #pragma once
 
 #include <array>
@@ -29,10 +28,11 @@ enum class Column : std::uint8_t {
 };
 inline constexpr int kColumnCount = 4;
 
-// Form1's record cursor is a 16-bit signed number and must reach one past
-// the last slot, so the tables can have at most this many slots. The sealer
-// pads to whole blocks of slots and says how many records that leaves.
-inline constexpr int kMaxSlots = 32766;
+// Slot numbers are 32-bit signed everywhere (the tables, the lookup's
+// answer, Form1's record cursor, the ciphertexts' associated data), and the
+// cursor must reach one past the last slot. What really limits a roster is
+// far below this: the sealer's limit (roster/intake/Sealer.h).
+inline constexpr std::int32_t kMaxSlots = INT32_MAX - 1;
 
 inline constexpr int kSaltBytes = 16;
 inline constexpr int kKeyBytes = 32;
@@ -55,12 +55,12 @@ struct SealedRoster
 {
     // Slots in each table, records and padding alike: nothing here tells
     // how many records there are.
-    int slotCount = 0;
+    std::int32_t slotCount = 0;
     KdfParams kdf;
     std::array<SealedColumn, kColumnCount> columns{};
 
     // Slot n's entry of a column, n from 1 to slotCount.
-    std::span<const unsigned char> entry(Column column, int slot) const
+    std::span<const unsigned char> entry(Column column, std::int32_t slot) const
     {
         const SealedColumn &c = columns[static_cast<std::size_t>(column)];
         return {c.data + std::size_t(slot - 1) * c.entrySize, c.entrySize};

@@ -4,7 +4,7 @@ namespace roster {
 
 void fillTable(Table &table, const SealedRoster &roster, Column column)
 {
-    for (int n = 1; n <= roster.slotCount; ++n)
+    for (std::int32_t n = 1; n <= roster.slotCount; ++n)
         table[n] = roster.entry(column, n);
 }
 

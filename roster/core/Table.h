@@ -8,6 +8,7 @@
 
 #include "roster/core/SealedRoster.h"
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -18,14 +19,14 @@ using Entry = std::span<const unsigned char>;
 class Table
 {
 public:
-    explicit Table(int slotCount)
+    explicit Table(std::int32_t slotCount)
         : m_slots(std::size_t(slotCount) + 2)
     {}
 
     // slotCount + 2: the sealed slots and the two empty ends.
-    int size() const { return int(m_slots.size()); }
-    Entry operator[](int slot) const { return m_slots[std::size_t(slot)]; }
-    Entry &operator[](int slot) { return m_slots[std::size_t(slot)]; }
+    std::size_t size() const { return m_slots.size(); }
+    Entry operator[](std::int32_t slot) const { return m_slots[std::size_t(slot)]; }
+    Entry &operator[](std::int32_t slot) { return m_slots[std::size_t(slot)]; }
 
 private:
     std::vector<Entry> m_slots;

@@ -7,8 +7,6 @@
 
 #include <QHash>
 #include <QPair>
-#include <QRegularExpression>
-#include <QStringList>
 
 #include <algorithm>
 #include <atomic>
@@ -19,7 +17,6 @@ namespace roster {
 
 namespace {
 
-constexpr std::size_t kMinPadded = 32;
 constexpr std::size_t kPadBlock = 16;
 
 using PlainDigest = std::array<unsigned char, crypto_generichash_BYTES>;
@@ -32,7 +29,7 @@ std::size_t paddedSizeFor(const std::vector<RosterRecord> &records, QString Rost
     for (const RosterRecord &r : records)
         longest = std::max(longest, PairKey::plainSize(utf16(r.*member)));
     const std::size_t needed = longest + 1;
-    return std::max(kMinPadded, (needed + kPadBlock - 1) / kPadBlock * kPadBlock);
+    return std::max(kMinPaddedText, (needed + kPadBlock - 1) / kPadBlock * kPadBlock);
 }
 
 // BLAKE2b over a domain tag, the seed and the roster digest: every secret of
@@ -81,10 +78,10 @@ private:
 // slot[i] for record i: a uniform permutation of 1..slotCount (Fisher-Yates,
 // rejection-sampled), so a record's slot says nothing of its place in the
 // office's file, which is rank order.
-std::vector<int> drawSlots(int slotCount, const BuildStream &stream)
+std::vector<std::int32_t> drawSlots(std::int32_t slotCount, const BuildStream &stream)
 {
-    std::vector<int> slots(static_cast<std::size_t>(slotCount));
-    for (int i = 0; i < slotCount; ++i)
+    std::vector<std::int32_t> slots(static_cast<std::size_t>(slotCount));
+    for (std::int32_t i = 0; i < slotCount; ++i)
         slots[std::size_t(i)] = i + 1;
     std::vector<unsigned char> bytes;
     std::size_t used = 0;
@@ -100,7 +97,7 @@ std::vector<int> drawSlots(int slotCount, const BuildStream &stream)
             v |= std::uint32_t(bytes[used++]) << (8 * i);
         return v;
     };
-    for (int i = slotCount - 1; i > 0; --i) {
+    for (std::int32_t i = slotCount - 1; i > 0; --i) {
         const auto range = std::uint32_t(i + 1);
         const std::uint32_t limit = UINT32_MAX - UINT32_MAX % range;
         std::uint32_t v = 0;
@@ -114,7 +111,8 @@ std::vector<int> drawSlots(int slotCount, const BuildStream &stream)
 
 // Records that hold the same pair (test fixtures only) keep their file order
 // among their slots, so the first of them in the file still answers.
-void keepDuplicatesInFileOrder(const std::vector<RosterRecord> &records, std::vector<int> &slots)
+void keepDuplicatesInFileOrder(const std::vector<RosterRecord> &records,
+                               std::vector<std::int32_t> &slots)
 {
     QHash<QPair<QString, QString>, std::vector<std::size_t>> groups;
     for (std::size_t i = 0; i < records.size(); ++i)
@@ -122,29 +120,12 @@ void keepDuplicatesInFileOrder(const std::vector<RosterRecord> &records, std::ve
     for (const std::vector<std::size_t> &members : std::as_const(groups)) {
         if (members.size() < 2)
             continue;
-        std::vector<int> taken;
+        std::vector<std::int32_t> taken;
         for (std::size_t i : members)
             taken.push_back(slots[i]);
         std::sort(taken.begin(), taken.end());
         for (std::size_t k = 0; k < members.size(); ++k)
             slots[members[k]] = taken[k];
-    }
-}
-
-void appendHexLiteral(QByteArray &out, const std::vector<unsigned char> &bytes)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    constexpr std::size_t kPerLine = 32;
-    for (std::size_t i = 0; i < bytes.size(); i += kPerLine) {
-        out += "    \"";
-        for (std::size_t j = i; j < std::min(bytes.size(), i + kPerLine); ++j) {
-            const unsigned char b = bytes[j];
-            out += '\\';
-            out += 'x';
-            out += kHex[b >> 4];
-            out += kHex[b & 0xf];
-        }
-        out += "\"\n";
     }
 }
 
@@ -203,17 +184,20 @@ int paddedSlotCount(int records)
     return std::max(kSlotBlock, (records + kSlotBlock - 1) / kSlotBlock * kSlotBlock);
 }
 
-QString tooManyRecords(int records)
+QString tooManyRecords(int records, std::size_t slotBytes)
 {
-    // Said in slots, which is what the design's 16-bit cursor walks.
-    return QStringLiteral("名单有 %1 条记录，封存后要占 %2 个位置，超过了程序的 16 位记录指针"
-                          "能走到的 %3 个位置（位置每 %4 个一组）：一份名单最多 %5 条记录，"
-                          "请把名单分成几份，分别构建")
-        .arg(records)
-        .arg(paddedSlotCount(records))
-        .arg(kMaxSlots)
-        .arg(kSlotBlock)
-        .arg(kMaxRecords);
+    const double mib = double(paddedSlotCount(records)) * double(slotBytes) / double(1 << 20);
+    // The intake knows no padded sizes yet and says the most any roster holds.
+    const QString fit =
+        slotBytes <= kMinSlotBytes
+            ? QStringLiteral("即使姓名和成绩都很短，一份名单最多 %1 条记录")
+            : QStringLiteral("按这份名单的姓名和成绩的长度，一份名单最多 %1 条记录");
+    return QStringLiteral("名单有 %1 条记录，封存后的名单要占 %2 MiB，超过了 %3 MiB 的上限"
+                          "（网页版把封存的名单整个带在页面里，每位考生都要把它下载到手机上）：")
+               .arg(records)
+               .arg(mib, 0, 'f', 1)
+               .arg(kMaxTableBytes >> 20) +
+           fit.arg(maxRecordsFor(slotBytes)) + QStringLiteral("，请把名单分成几份，分别发布");
 }
 
 SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptions &options,
@@ -227,12 +211,16 @@ SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptio
     };
     if (!initCrypto())
         return fail(QStringLiteral("无法初始化 libsodium，不能封存名单"));
+    if (records.size() > std::size_t(kMaxRecords))
+        return fail(tooManyRecords(int(records.size())));
     const int count = int(records.size());
-    if (count > kMaxRecords)
-        return fail(tooManyRecords(count));
-    const int slots = paddedSlotCount(count);
     const std::size_t namePadded = paddedSizeFor(records, &RosterRecord::name);
     const std::size_t scorePadded = paddedSizeFor(records, &RosterRecord::score);
+    const std::size_t slotBytes =
+        2 * kDigestBytes + PairKey::sealedSize(namePadded) + PairKey::sealedSize(scorePadded);
+    if (count > maxRecordsFor(slotBytes))
+        return fail(tooManyRecords(count, slotBytes));
+    const std::int32_t slots = paddedSlotCount(count);
     const PlainDigest digest = plainRecordsDigest(records);
     t.slotCount = slots;
     t.kdf.opslimit = options.opslimit;
@@ -257,7 +245,7 @@ SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptio
     // matches and which look like any digest or ciphertext.
     const BuildStream padding("score-query/padding/v2", options.seed, digest);
     for (int i = count; i < slots; ++i) {
-        const int slot = t.slotOf[std::size_t(i)];
+        const std::int32_t slot = t.slotOf[std::size_t(i)];
         std::vector<unsigned char> bytes;
         for (std::size_t c = 0; c < t.columns.size(); ++c)
             bytes.resize(bytes.size() + t.entrySizes[c]);
@@ -277,7 +265,7 @@ SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptio
         std::size_t(count), options.jobs,
         [&](std::size_t i) {
             const RosterRecord &r = records[i];
-            const int n = t.slotOf[i];
+            const std::int32_t n = t.slotOf[i];
             const PairKey key = PairKey::derive(t.kdf, utf16(r.idCard), utf16(r.ticket));
             const std::vector<unsigned char> entries[kColumnCount] = {
                 key.digest(Column::Zhunkaozhenghao, n),
@@ -300,61 +288,6 @@ SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptio
     if (error)
         error->clear();
     return t;
-}
-
-bool isQualifiedIdentifier(const QString &name)
-{
-    static const QRegularExpression re(
-        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_][A-Za-z0-9_]*)*$"));
-    return re.match(name).hasMatch();
-}
-
-QByteArray sealedSource(const SealedImage &t, const QString &function)
-{
-    QStringList parts = function.split(QStringLiteral("::"));
-    const QByteArray name = parts.takeLast().toLatin1();
-
-    QByteArray out;
-    out += "// Generated by rostergen from the roster CSV. Do not edit.\n"
-           "// Holds only the salt, digests and ciphertexts of the sealed roster.\n"
-           "#include \"roster/core/SealedRoster.h\"\n\n"
-           "namespace {\n\n";
-    static const char *const kColumnNames[kColumnCount] = {"kZhunkaozhenghao", "kXingming",
-                                                           "kShenfenzhenghao", "kChengji"};
-    for (int c = 0; c < kColumnCount; ++c) {
-        out += "alignas(16) const char ";
-        out += kColumnNames[c];
-        out += "[] =\n";
-        if (t.columns[c].empty())
-            out += "    \"\"\n";
-        appendHexLiteral(out, t.columns[c]);
-        out += "    ;\n\n";
-    }
-    out += "} // namespace\n\n";
-    for (const QString &ns : parts)
-        out += "namespace " + ns.toLatin1() + " {\n";
-    out += "\nconst roster::SealedRoster &" + name + "()\n{\n";
-    out += "    static const roster::SealedRoster r{\n";
-    out += "        " + QByteArray::number(t.slotCount) + ",\n";
-    out += "        {" + QByteArray::number(t.kdf.opslimit) + "u, " +
-           QByteArray::number(t.kdf.memlimitBytes) + "u, {";
-    for (std::size_t i = 0; i < t.kdf.salt.size(); ++i) {
-        if (i)
-            out += ", ";
-        out += QByteArray::number(t.kdf.salt[i]);
-    }
-    out += "}},\n        {{";
-    for (int c = 0; c < kColumnCount; ++c) {
-        if (c)
-            out += ", ";
-        out += "{reinterpret_cast<const unsigned char *>(";
-        out += kColumnNames[c];
-        out += "), " + QByteArray::number(qulonglong(t.entrySizes[c])) + "u}";
-    }
-    out += "}},\n    };\n    return r;\n}\n\n";
-    for (qsizetype i = parts.size(); i > 0; --i)
-        out += "} // namespace " + parts[i - 1].toLatin1() + "\n";
-    return out;
 }
 
 } // namespace roster

@@ -1,8 +1,9 @@
 // A roster with an ID-card number ending in 000 that the office confirmed,
-// and scores out of 150 with three decimals, sealed by the build: the
-// record is found, and rostergen refuses the same file without the values
-// or with a wrong confirmation, never printing a number in full.
+// and scores out of 150 with three decimals, sealed into a payload by the
+// build: the record is found, and rostergen refuses the same file without
+// the values or with a wrong confirmation, never printing a number in full.
 #include "roster/core/ScoreLookup.h"
+#include "tests/support/PayloadFile.h"
 #include "tests/support/Tables.h"
 
 #include <QDir>
@@ -11,10 +12,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace fixtures {
-const roster::SealedRoster &confirmedRoster();
-}
 
 using namespace roster;
 
@@ -42,7 +39,9 @@ private Q_SLOTS:
     void confirmationsStayOffCommandLines();
 
 private:
-    const SealedRoster &m_roster = fixtures::confirmedRoster();
+    const std::unique_ptr<const testsupport::PayloadFile> m_file =
+        testsupport::readPayloadFile(QStringLiteral(SQ_FIXTURE_CONFIRMED_PAYLOAD));
+    const SealedRoster &m_roster = m_file->payload.roster;
 };
 
 void TestConfirmedRoster::found_data()
@@ -79,6 +78,7 @@ void TestConfirmedRoster::found()
     QFETCH(QString, name);
     QFETCH(QString, score);
 
+    QCOMPARE(m_file->status, PayloadStatus::Ok);
     const testsupport::FilledTables t(m_roster);
     const testsupport::TextAnswer a = testsupport::lookupText(m_roster, t.refs(), id, ticket);
     QCOMPARE(int(a.status), status);
@@ -146,25 +146,29 @@ void TestConfirmedRoster::rostergenAnswers()
     QFETCH(int, exitCode);
     QFETCH(QString, phrase);
 
-    for (const QString &command : {QStringLiteral("check"), QStringLiteral("seal")}) {
+    for (const QString &command :
+         {QStringLiteral("check"), QStringLiteral("seal"), QStringLiteral("payload")}) {
         QTemporaryDir dir;
-        const QString out = dir.filePath(QStringLiteral("out.cpp"));
+        const QString out = dir.filePath(QStringLiteral("out"));
         QStringList all{command};
-        if (command == QStringLiteral("seal")) {
-            all << QStringLiteral("--in") << QStringLiteral(SQ_FIXTURE_CONFIRMED_CSV)
-                << QStringLiteral("--out") << out << QStringLiteral("--function")
-                << QStringLiteral("f") << QStringLiteral("--seed") << QStringLiteral("s")
-                << QStringLiteral("--test-fixture") << args;
-        } else {
+        if (command == QStringLiteral("check"))
             all << args << QStringLiteral(SQ_FIXTURE_CONFIRMED_CSV);
-        }
+        else
+            all << QStringLiteral("--in") << QStringLiteral(SQ_FIXTURE_CONFIRMED_CSV)
+                << QStringLiteral("--out") << out << QStringLiteral("--seed") << QStringLiteral("s")
+                << QStringLiteral("--test-fixture") << args;
+        if (command == QStringLiteral("seal"))
+            all << QStringLiteral("--function") << QStringLiteral("f");
+        if (command == QStringLiteral("payload"))
+            all << QStringLiteral("--title") << QStringLiteral("标题") << QStringLiteral("--phone")
+                << QStringLiteral("0551-1234567");
         QProcess p;
         p.start(QStringLiteral(SQ_ROSTERGEN), all);
         QVERIFY(p.waitForFinished(60000));
         const QString err = QString::fromUtf8(p.readAllStandardError());
         QCOMPARE(p.exitCode(), exitCode);
         QVERIFY2(err.contains(phrase), qPrintable(err));
-        QCOMPARE(QFile::exists(out), command == QStringLiteral("seal") && exitCode == 0);
+        QCOMPARE(QFile::exists(out), command != QStringLiteral("check") && exitCode == 0);
         // Only a number the office typed wrong could be printed whole, and
         // not even that one.
         for (const QString &id : {kConfirmed, QStringLiteral("340828199208161000"),
@@ -190,7 +194,7 @@ void TestConfirmedRoster::confirmationsStayOffCommandLines()
         QVERIFY2(!readAll(path).contains(kConfirmed.toLatin1()), qPrintable(path));
     }
     QVERIFY(!scanned.isEmpty());
-    const QByteArray sealed = readAll(QStringLiteral(SQ_FIXTURE_CONFIRMED_SOURCE));
+    const QByteArray sealed = readAll(QStringLiteral(SQ_FIXTURE_CONFIRMED_PAYLOAD));
     QVERIFY(!sealed.isEmpty());
     QVERIFY(!sealed.contains(kConfirmed.toLatin1()));
     QVERIFY(!sealed.contains(

@@ -1105,9 +1105,9 @@ void TestIntake::masksIdCards()
 
 void TestIntake::handlesLargeInputs()
 {
-    // More records than the 16-bit cursor's slots allow: checked in full,
-    // refused once.
-    constexpr int kCount = 100000;
+    // More records than any roster can hold, however short its texts:
+    // checked in full, refused once.
+    constexpr int kCount = 170000;
     QString text = header() + u'\n';
     text.reserve(kCount * 48);
     IntakeOptions confirming; // about one number in 1,100 ends in 000
@@ -1129,10 +1129,10 @@ void TestIntake::handlesLargeInputs()
     QCOMPARE(many.findings.size(), size_t(1));
     QCOMPARE(many.findings[0].severity, Severity::Error);
     QCOMPARE(many.findings[0].line, kMaxRecords + 2); // the first record past the limit
-    // Said as the sealer says it, in slots, with where the excess begins.
+    // Said as the sealer says it, with where the excess begins.
     QCOMPARE(many.findings[0].message,
-             tooManyRecords(kCount) + QStringLiteral("（本行是第 32513 条，从这里起超出）"));
-    QVERIFY(many.findings[0].message.contains(QStringLiteral("一份名单最多 32512 条记录")));
+             tooManyRecords(kCount) + QStringLiteral("（本行是第 161281 条，从这里起超出）"));
+    QVERIFY(many.findings[0].message.contains(QStringLiteral("一份名单最多 161280 条记录")));
     QCOMPARE(many.records.size(), size_t(kMaxRecords));
 
     // One 10 MiB cell: found wrong in one pass, described by its length.

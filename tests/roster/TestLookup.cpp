@@ -1,10 +1,10 @@
 // The lookup over sealed tables: every kind of query in one table (what is
-// found, each kind of miss), that the sealing keeps the exact-text,
-// first-match behaviour of a plain scan, and that the largest roster the
-// cursor allows still answers from its last slot.
+// found, each kind of miss), and that the sealing keeps the exact-text,
+// first-match behaviour of a plain scan.
 #include "roster/core/ScoreLookup.h"
 #include "roster/intake/RosterIntake.h"
 #include "roster/intake/Sealer.h"
+#include "tests/support/PayloadFile.h"
 #include "tests/support/Tables.h"
 
 #include <QFile>
@@ -12,11 +12,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
-
-namespace fixtures {
-const roster::SealedRoster &smallRoster();
-}
 
 using namespace roster;
 using namespace Qt::Literals::StringLiterals;
@@ -31,8 +26,9 @@ std::vector<RosterRecord> fixtureRecords()
     return testsupport::fixtureRecords(QStringLiteral(SQ_FIXTURE_SMALL_CSV));
 }
 
-// The fixture sealed again in memory, as rostergen sealed it for the build:
-// the same bytes, and with them the slot each record of the file went to.
+// The fixture sealed again in memory, as rostergen sealed it into the
+// build's payload: the same bytes, and with them the slot each record of the
+// file went to.
 const SealedImage &fixtureImage()
 {
     static const SealedImage image =
@@ -59,7 +55,7 @@ class TestLookup : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void compiledFixtureIsTheInMemorySeal();
+    void payloadFixtureIsTheInMemorySeal();
     void fillLeavesEndSlotsEmpty();
     void query_data();
     void query();
@@ -70,14 +66,17 @@ private Q_SLOTS:
     void damagedEntryIsNoAnswer();
     void failedDerivationIsReported();
     void ciphertextLengthsHideTextLengths();
-    void largestRosterAnswersFromItsLastSlot();
 
 private:
-    const SealedRoster &m_roster = fixtures::smallRoster();
+    const std::unique_ptr<const testsupport::PayloadFile> m_file =
+        testsupport::readPayloadFile(QStringLiteral(SQ_FIXTURE_SMALL_PAYLOAD));
+    const SealedRoster &m_roster = m_file->payload.roster;
 };
 
-void TestLookup::compiledFixtureIsTheInMemorySeal()
+void TestLookup::payloadFixtureIsTheInMemorySeal()
 {
+    QCOMPARE(m_file->status, PayloadStatus::Ok);
+    QCOMPARE(m_file->payload.appTitle, u"测试标题");
     const SealedRoster image = fixtureImage().view();
     QCOMPARE(image.slotCount, m_roster.slotCount);
     QVERIFY(image.kdf.salt == m_roster.kdf.salt);
@@ -93,11 +92,11 @@ void TestLookup::fillLeavesEndSlotsEmpty()
     QCOMPARE(count, kSlotBlock); // 8 records, padded
     for (Column c : kColumns) {
         const Table &table = t[c];
-        QCOMPARE(table.size(), count + 2);
+        QCOMPARE(table.size(), std::size_t(count) + 2);
         QVERIFY(table[0].empty());
         QVERIFY(table[count + 1].empty());
         for (int n = 1; n <= count; ++n) {
-            // Each slot points at its entry in the compiled-in data.
+            // Each slot points at its entry in the payload's bytes.
             QCOMPARE(table[n].data(), m_roster.entry(c, n).data());
             QCOMPARE(table[n].size(), m_roster.entry(c, n).size());
         }
@@ -211,8 +210,8 @@ void TestLookup::lookupsLeaveTablesUnchanged()
         testsupport::lookupText(m_roster, t.refs(), kId1, kTicket2);
     }
     for (Column c : kColumns)
-        for (int n = 0; n < t[c].size(); ++n)
-            QVERIFY(std::ranges::equal(t[c][n], fresh[c][n]));
+        for (std::size_t n = 0; n < t[c].size(); ++n)
+            QVERIFY(std::ranges::equal(t[c][std::int32_t(n)], fresh[c][std::int32_t(n)]));
 }
 
 void TestLookup::textsAreComparedCodeUnitForCodeUnit()
@@ -301,54 +300,6 @@ void TestLookup::ciphertextLengthsHideTextLengths()
     // Names of two and four characters, scores of one and five: one length each.
     QCOMPARE(m_roster.columns[std::size_t(Column::Xingming)].entrySize,
              m_roster.columns[std::size_t(Column::Chengji)].entrySize);
-}
-
-void TestLookup::largestRosterAnswersFromItsLastSlot()
-{
-    // Form1's 16-bit cursor must reach one past the last slot, and slots come
-    // in blocks of 256: 127 blocks, so 32512 records and not one more.
-    QCOMPARE(kMaxRecords, 32512);
-    QVERIFY(paddedSlotCount(kMaxRecords) <= kMaxSlots);
-    QVERIFY(paddedSlotCount(kMaxRecords + 1) > kMaxSlots);
-    const auto roster = [](int count) {
-        std::vector<RosterRecord> records;
-        for (int i = 1; i <= count; ++i)
-            records.push_back({QString::number(i), u"t"_s + QString::number(i), u"张伟"_s,
-                               QString::number(i % 100), i + 1});
-        return records;
-    };
-
-    QString error;
-    const SealedImage over =
-        sealRoster(roster(kMaxRecords + 1), fixtureSealOptions("slot-limit"), &error);
-    QCOMPARE(over.slotCount, 0);
-    QVERIFY2(error.contains(u"名单有 32513 条记录，封存后要占 32768 个位置"_s), qPrintable(error));
-    QVERIFY2(error.contains(u"一份名单最多 32512 条记录"_s), qPrintable(error));
-
-    const std::vector<RosterRecord> records = roster(kMaxRecords);
-    const SealedImage image = sealRoster(records, fixtureSealOptions("slot-limit"), &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(image.slotCount, kMaxRecords);
-    const SealedRoster r = image.view();
-    const Filled t(r);
-
-    // The file's last record, and whichever record drew the last slot.
-    const auto last =
-        std::size_t(std::find(image.slotOf.begin(), image.slotOf.end(), image.slotCount) -
-                    image.slotOf.begin());
-    QVERIFY(last < records.size());
-    for (std::size_t i : {records.size() - 1, last}) {
-        const testsupport::TextAnswer a =
-            testsupport::lookupText(r, t.refs(), records[i].idCard, records[i].ticket);
-        QCOMPARE(a.status, LookupStatus::Found);
-        QCOMPARE(a.slot, image.slotOf[i]);
-        QCOMPARE(a.score, records[i].score);
-    }
-    const testsupport::TextAnswer miss =
-        testsupport::lookupText(r, t.refs(), records[0].idCard, records[1].ticket);
-    QCOMPARE(miss.status, LookupStatus::NotFound);
-    QCOMPARE(miss.slot, kMaxRecords + 1);
-    QVERIFY(miss.slot <= std::numeric_limits<std::int16_t>::max());
 }
 
 QTEST_GUILESS_MAIN(TestLookup)

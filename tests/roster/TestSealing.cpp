@@ -1,7 +1,6 @@
-// What the sealing leaves in the build: the built-in roster answers at full
-// strength, no roster value can be read out of the generated source or the
-// compiled library, and rostergen refuses weak or broken input.
-#include "roster/core/BuiltInRoster.h"
+// What the sealing leaves in the build: a roster sealed at full strength
+// answers, no roster value can be read out of a payload or a program stamped
+// with one, and rostergen refuses weak or broken input.
 #include "roster/core/ScoreLookup.h"
 #include "roster/intake/RosterIntake.h"
 #include "roster/intake/Sealer.h"
@@ -48,6 +47,16 @@ struct Run
     QString err;
 };
 
+// What rostergen payload needs besides the roster, the seed and the strength.
+QStringList outputArgs(const QString &)
+{
+    return {QStringLiteral("--title"), QStringLiteral("标题"), QStringLiteral("--phone"),
+            QStringLiteral("0551-1234567")};
+}
+
+// The commands that write a sealed roster.
+const QStringList kWriting = {QStringLiteral("payload")};
+
 Run rostergen(const QStringList &args)
 {
     QProcess p;
@@ -64,7 +73,7 @@ class TestSealing : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void builtInRosterAtFullStrength();
+    void fullStrength();
     void noRosterValueInBuildOutput_data();
     void noRosterValueInBuildOutput();
     void sealingIsReproducible();
@@ -74,14 +83,22 @@ private Q_SLOTS:
     void longReportSaysWhatIsNotListed();
 };
 
-void TestSealing::builtInRosterAtFullStrength()
+void TestSealing::fullStrength()
 {
-    const SealedRoster &r = builtInRoster();
-    const std::vector<RosterRecord> records = recordsOf(QStringLiteral(SQ_BUILTIN_CSV));
+    // The default strength, as a release seals: forty records cost a few
+    // seconds where the whole sample would take a minute.
+    const std::vector<RosterRecord> records = recordsOf(QStringLiteral(SQ_FULL_STRENGTH_CSV));
+    QCOMPARE(records.size(), std::size_t(40));
+    SealOptions options;
+    options.seed = "full-strength";
+    QString error;
+    const SealedImage image = sealRoster(records, options, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const SealedRoster r = image.view();
     // Padded to the next multiple of 256 slots.
     QCOMPARE(r.slotCount, (int(records.size()) + kSlotBlock - 1) / kSlotBlock * kSlotBlock);
-    QVERIFY(r.kdf.memlimitBytes >= std::uint64_t(64) << 20);
-    QVERIFY(r.kdf.opslimit * (r.kdf.memlimitBytes >> 20) >= 128);
+    QCOMPARE(r.kdf.opslimit, values::kDefaultOpslimit);
+    QCOMPARE(r.kdf.memlimitBytes, values::kDefaultMemlimitMib << 20);
 
     const testsupport::FilledTables filled(r);
     const RosterTables tables = filled.refs();
@@ -103,19 +120,15 @@ void TestSealing::noRosterValueInBuildOutput_data()
 {
     QTest::addColumn<QString>("csv");
     QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("isSource");
-    QTest::newRow("built-in roster, generated source")
-        << SQ_BUILTIN_CSV << SQ_BUILTIN_SOURCE << true;
-    QTest::newRow("built-in roster, library") << SQ_BUILTIN_CSV << SQ_BUILTIN_LIBRARY << false;
-    QTest::newRow("fixture, generated source") << SQ_FIXTURE_SMALL_CSV << SQ_FIXTURE_SOURCE << true;
-    QTest::newRow("fixture, library") << SQ_FIXTURE_SMALL_CSV << SQ_FIXTURE_LIBRARY << false;
+    QTest::newRow("sample, payload") << SQ_SAMPLE_CSV << SQ_SAMPLE_PAYLOAD;
+    QTest::newRow("sample, stamped program") << SQ_SAMPLE_CSV << SQ_STAMPED_SAMPLE;
+    QTest::newRow("fixture, payload") << SQ_FIXTURE_SMALL_CSV << SQ_FIXTURE_PAYLOAD;
 }
 
 void TestSealing::noRosterValueInBuildOutput()
 {
     QFETCH(QString, csv);
     QFETCH(QString, file);
-    QFETCH(bool, isSource);
 
     const QByteArray haystack = readAll(file);
     QVERIFY2(haystack.size() > 1000, qPrintable(file));
@@ -136,9 +149,9 @@ void TestSealing::noRosterValueInBuildOutput()
                 shortHits << QString::number(r.line);
             }
         }
-        // Short scores like "64" stand in any file by chance; a decimal point
-        // never stands in the generated hex, and five bytes hardly by chance.
-        if (r.score.contains(u'.') && (isSource || r.score.size() >= 5))
+        // Short scores like "64" stand in any file by chance; five bytes
+        // with a decimal point hardly.
+        if (r.score.contains(u'.') && r.score.size() >= 5)
             QVERIFY2(!haystack.contains(r.score.toUtf8()), qPrintable(QString::number(r.line)));
         if (r.score == QStringLiteral("缺考"))
             QVERIFY(!haystack.contains(r.score.toUtf8()));
@@ -148,66 +161,75 @@ void TestSealing::noRosterValueInBuildOutput()
 
 void TestSealing::sealingIsReproducible()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    auto seal = [&](const QString &out, const QString &seed, const QStringList &extra) {
-        return rostergen(QStringList{QStringLiteral("seal"), QStringLiteral("--in"),
-                                     QStringLiteral(SQ_FIXTURE_SMALL_CSV), QStringLiteral("--out"),
-                                     dir.filePath(out), QStringLiteral("--function"),
-                                     QStringLiteral("f"), QStringLiteral("--seed"), seed,
-                                     QStringLiteral("--test-fixture"),
-                                     QStringLiteral("--allow-duplicate-pairs")} +
-                         extra)
-            .exitCode;
-    };
-    QCOMPARE(seal(QStringLiteral("a.cpp"), QStringLiteral("s1"), {}), 0);
-    QCOMPARE(seal(QStringLiteral("b.cpp"), QStringLiteral("s1"),
-                  {QStringLiteral("--jobs"), QStringLiteral("1")}),
-             0);
-    QCOMPARE(seal(QStringLiteral("c.cpp"), QStringLiteral("s2"), {}), 0);
-    const QByteArray a = readAll(dir.filePath(QStringLiteral("a.cpp")));
-    QVERIFY(a.contains("const roster::SealedRoster &f()"));
-    QCOMPARE(readAll(dir.filePath(QStringLiteral("b.cpp"))), a);
-    QVERIFY(readAll(dir.filePath(QStringLiteral("c.cpp"))) != a);
+    for (const QString &command : kWriting) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        auto seal = [&](const QString &out, const QString &seed, const QStringList &extra) {
+            return rostergen(QStringList{command, QStringLiteral("--in"),
+                                         QStringLiteral(SQ_FIXTURE_SMALL_CSV),
+                                         QStringLiteral("--out"), dir.filePath(out),
+                                         QStringLiteral("--seed"), seed,
+                                         QStringLiteral("--test-fixture"),
+                                         QStringLiteral("--allow-duplicate-pairs")} +
+                             outputArgs(command) + extra)
+                .exitCode;
+        };
+        QCOMPARE(seal(QStringLiteral("a"), QStringLiteral("s1"), {}), 0);
+        QCOMPARE(seal(QStringLiteral("b"), QStringLiteral("s1"),
+                      {QStringLiteral("--jobs"), QStringLiteral("1")}),
+                 0);
+        QCOMPARE(seal(QStringLiteral("c"), QStringLiteral("s2"), {}), 0);
+        const QByteArray a = readAll(dir.filePath(QStringLiteral("a")));
+        QVERIFY(a.startsWith("SQ-PAYLD"));
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("b"))), a);
+        QVERIFY(readAll(dir.filePath(QStringLiteral("c"))) != a);
 
-    // Sealing the same again leaves the file as it was, so that the build
-    // does not compile it again; other bytes replace it.
-    const QString aPath = dir.filePath(QStringLiteral("a.cpp"));
-    const QDateTime before = QDateTime::currentDateTimeUtc().addDays(-1);
-    {
-        QFile f(aPath);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        QVERIFY(f.setFileTime(before, QFileDevice::FileModificationTime));
+        // Sealing the same again leaves the file as it was, so that the
+        // build does not compile it again; other bytes replace it.
+        const QString aPath = dir.filePath(QStringLiteral("a"));
+        const QDateTime before = QDateTime::currentDateTimeUtc().addDays(-1);
+        {
+            QFile f(aPath);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(before, QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(seal(QStringLiteral("a"), QStringLiteral("s1"), {}), 0);
+        QCOMPARE(QFileInfo(aPath).lastModified().toUTC(), before);
+        QCOMPARE(seal(QStringLiteral("a"), QStringLiteral("s2"), {}), 0);
+        QCOMPARE(readAll(aPath), readAll(dir.filePath(QStringLiteral("c"))));
     }
-    QCOMPARE(seal(QStringLiteral("a.cpp"), QStringLiteral("s1"), {}), 0);
-    QCOMPARE(QFileInfo(aPath).lastModified().toUTC(), before);
-    QCOMPARE(seal(QStringLiteral("a.cpp"), QStringLiteral("s2"), {}), 0);
-    QCOMPARE(readAll(aPath), readAll(dir.filePath(QStringLiteral("c.cpp"))));
 }
 
 void TestSealing::weakStrengthRefused_data()
 {
+    QTest::addColumn<QString>("command");
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("opslimit 1") << QStringList{"--opslimit", "1", "--memlimit-mib", "64"} << 1;
-    QTest::newRow("32 MiB") << QStringList{"--opslimit", "3", "--memlimit-mib", "32"} << 1;
-    QTest::newRow("no strength at all") << QStringList{} << 2;
-    QTest::newRow("duplicates outside a fixture")
-        << QStringList{"--opslimit", "2", "--memlimit-mib", "64", "--allow-duplicate-pairs"} << 2;
+    for (const QString &command : kWriting) {
+        const QByteArray c = command.toLatin1();
+        QTest::addRow("%s, opslimit 1", c.constData())
+            << command << QStringList{"--opslimit", "1", "--memlimit-mib", "64"} << 1;
+        QTest::addRow("%s, 32 MiB", c.constData())
+            << command << QStringList{"--opslimit", "3", "--memlimit-mib", "32"} << 1;
+        QTest::addRow("%s, no strength at all", c.constData()) << command << QStringList{} << 2;
+        QTest::addRow("%s, duplicates outside a fixture", c.constData())
+            << command
+            << QStringList{"--opslimit", "2", "--memlimit-mib", "64", "--allow-duplicate-pairs"}
+            << 2;
+    }
 }
 
 void TestSealing::weakStrengthRefused()
 {
+    QFETCH(QString, command);
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
     QTemporaryDir dir;
-    const QString out = dir.filePath(QStringLiteral("out.cpp"));
-    const Run r =
-        rostergen(QStringList{QStringLiteral("seal"), QStringLiteral("--in"),
-                              QStringLiteral(SQ_FIXTURE_SMALL_CSV), QStringLiteral("--out"), out,
-                              QStringLiteral("--function"), QStringLiteral("f"),
-                              QStringLiteral("--seed"), QStringLiteral("x")} +
-                  args);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const Run r = rostergen(
+        QStringList{command, QStringLiteral("--in"), QStringLiteral(SQ_FIXTURE_SMALL_CSV),
+                    QStringLiteral("--out"), out, QStringLiteral("--seed"), QStringLiteral("x")} +
+        outputArgs(command) + args);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY(!QFile::exists(out));
 }
@@ -227,15 +249,18 @@ void TestSealing::badRosterLeavesNoOutput()
     QVERIFY(!check.err.contains(QStringLiteral("340822199001010019")));
 
     // A stale output from an earlier good run must not survive either.
-    const QString out = dir.filePath(QStringLiteral("out.cpp"));
-    QVERIFY(writeFile(out, "stale"));
-    const Run seal =
-        rostergen({QStringLiteral("seal"), QStringLiteral("--in"), csv, QStringLiteral("--out"),
-                   out, QStringLiteral("--function"), QStringLiteral("f"), QStringLiteral("--seed"),
-                   QStringLiteral("x"), QStringLiteral("--test-fixture"),
-                   QStringLiteral("--allow-duplicate-pairs")});
-    QCOMPARE(seal.exitCode, 1);
-    QVERIFY(!QFile::exists(out));
+    for (const QString &command : kWriting) {
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QVERIFY(writeFile(out, "stale"));
+        const Run seal =
+            rostergen(QStringList{command, QStringLiteral("--in"), csv, QStringLiteral("--out"),
+                                  out, QStringLiteral("--seed"), QStringLiteral("x"),
+                                  QStringLiteral("--test-fixture"),
+                                  QStringLiteral("--allow-duplicate-pairs")} +
+                      outputArgs(command));
+        QCOMPARE(seal.exitCode, 1);
+        QVERIFY(!QFile::exists(out));
+    }
 }
 
 void TestSealing::longReportSaysWhatIsNotListed()

@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
-"""Opens a record of a generated sealed-roster source the way the README's
-"Sealed format" describes it, with libsodium's primitives called directly and
-none of the program's code: an independent check of the format.
+"""Opens a record of a payload file the way the README's "Sealed format"
+describes it, with Python's hashlib for BLAKE2b and libsodium's primitives
+called directly for Argon2id, ChaCha20 and XChaCha20-Poly1305, and none of
+the program's code: an independent check of the format.
 
-Usage: independent-open.py SOURCE ID TICKET NAME SCORE
-       independent-open.py SOURCE ID TICKET --none
+Usage: independent-open.py PAYLOAD ID TICKET NAME SCORE
+       independent-open.py PAYLOAD ID TICKET --none
+       independent-open.py PAYLOAD --values TITLE PHONE VERSION
 Prints the slot, name and score of the one record the pair opens; exits 1
 unless they are NAME and SCORE (or, with --none, unless nothing opens), and 2
-if more than one slot opens or matches under the pair's key.
+if the payload does not read or more than one slot opens or matches under
+the pair's key. With --values, checks the build values instead.
 Arguments arrive as UTF-8 and are hashed as UTF-16 code units."""
 import ctypes
-import re
+import hashlib
 import struct
 import sys
 
@@ -18,19 +21,40 @@ sodium = ctypes.CDLL("libsodium.so.23")
 if sodium.sodium_init() < 0:
     sys.exit("libsodium could not be initialised")
 
+COLUMNS = ("ticket", "name", "id", "score")
 
-def columns(source):
-    """The four hex string columns and the SealedRoster initialiser."""
-    text = open(source, encoding="utf-8").read()
-    data = {}
-    for name, body in re.findall(r"const char (k\w+)\[\] =\n((?:    \".*\"\n)+)    ;", text):
-        hexes = "".join(re.findall(r'"((?:\\x[0-9a-f]{2})*)"', body))
-        data[name] = bytes.fromhex(hexes.replace("\\x", ""))
-    init = re.search(r"SealedRoster r\{\s*(\d+),\s*\{(\d+)u, (\d+)u, \{([\d, ]+)\}\}", text)
-    count, ops, mem = int(init.group(1)), int(init.group(2)), int(init.group(3))
-    salt = bytes(int(b) for b in init.group(4).split(","))
-    sizes = dict(re.findall(r"\((k\w+)\), (\d+)u\}", text))
-    return data, {k: int(v) for k, v in sizes.items()}, count, ops, mem, salt
+
+class Payload:
+    def __init__(self, data):
+        magic, version, header_size, total = struct.unpack_from("<8sIIQ", data, 0)
+        if magic != b"SQ-PAYLD" or total > len(data):
+            raise ValueError("not a payload, or cut short")
+        data = data[:total]
+        if hashlib.blake2b(data[:-32], digest_size=32).digest() != data[-32:]:
+            raise ValueError("the digest does not match")
+        if version != 1 or header_size != 76:
+            raise ValueError(f"format version {version}, header of {header_size} bytes")
+        self.ops, self.mem = struct.unpack_from("<QQ", data, 24)
+        self.salt = data[40:56]
+        self.slots, *sizes = struct.unpack_from("<5I", data, 56)
+        self.sizes = dict(zip(COLUMNS, sizes))
+        at = 76
+        self.tables = {}
+        for column in COLUMNS:
+            length = self.slots * self.sizes[column]
+            self.tables[column] = data[at:at + length]
+            at += length
+        self.values = []
+        for _ in range(3):
+            (units,) = struct.unpack_from("<I", data, at)
+            self.values.append(data[at + 4:at + 4 + 2 * units].decode("utf-16-le", "surrogatepass"))
+            at += 4 + 2 * units
+        if at != total - 32:
+            raise ValueError("the values do not end where the digest begins")
+
+    def entry(self, column, slot):
+        size = self.sizes[column]
+        return self.tables[column][(slot - 1) * size:slot * size]
 
 
 def units(text):
@@ -38,20 +62,31 @@ def units(text):
     return struct.pack("<I", len(raw) // 2) + raw
 
 
-def pair_key(id_card, ticket, salt, ops, mem):
+def pair_key(id_card, ticket, p):
     password = units(id_card) + units(ticket)
     key = ctypes.create_string_buffer(32)
     rc = sodium.crypto_pwhash(key, ctypes.c_ulonglong(32), password,
-                              ctypes.c_ulonglong(len(password)), salt,
-                              ctypes.c_ulonglong(ops), ctypes.c_size_t(mem), 2)
+                              ctypes.c_ulonglong(len(password)), p.salt,
+                              ctypes.c_ulonglong(p.ops), ctypes.c_size_t(p.mem), 2)
     if rc != 0:
         sys.exit("key derivation failed")
     return key.raw
 
 
-def subkey(key, slot, context):
-    out = ctypes.create_string_buffer(32)
-    sodium.crypto_kdf_derive_from_key(out, ctypes.c_size_t(32), ctypes.c_uint64(slot), context, key)
+def subkey(key, number, context):
+    """crypto_kdf_derive_from_key: BLAKE2b keyed with K, the number as salt,
+    the context as personalisation."""
+    return hashlib.blake2b(b"", digest_size=32, key=key, salt=struct.pack("<Q", number) + bytes(8),
+                           person=context + bytes(8)).digest()
+
+
+def digests(key, slots):
+    """Block n of the ChaCha20 (IETF) stream under the digests' subkey, zero
+    nonce: the ticket digest, then the ID digest of slot n."""
+    stream_key = subkey(key, 0, b"SQdg-key")
+    out = ctypes.create_string_buffer(64 * slots)
+    sodium.crypto_stream_chacha20_ietf_xor_ic(out, bytes(64 * slots), ctypes.c_ulonglong(64 * slots),
+                                              bytes(12), ctypes.c_uint32(1), stream_key)
     return out.raw
 
 
@@ -59,7 +94,7 @@ def open_text(key, slot, context, entry):
     nonce, sealed = entry[:24], entry[24:]
     plain = ctypes.create_string_buffer(len(sealed))
     plain_len = ctypes.c_ulonglong(0)
-    ad = context + struct.pack("<H", slot & 0xFFFF)
+    ad = context + struct.pack("<I", slot)
     if sodium.crypto_aead_xchacha20poly1305_ietf_decrypt(
             plain, ctypes.byref(plain_len), None, sealed, ctypes.c_ulonglong(len(sealed)),
             ad, ctypes.c_ulonglong(len(ad)), nonce, subkey(key, slot, context)) != 0:
@@ -72,22 +107,28 @@ def open_text(key, slot, context, entry):
 
 
 def main():
-    expect_none = len(sys.argv) == 5 and sys.argv[4] == "--none"
-    if len(sys.argv) != 6 and not expect_none:
+    args = sys.argv[1:]
+    values = len(args) == 5 and args[1] == "--values"
+    expect_none = len(args) == 4 and args[3] == "--none"
+    if len(args) != 5 and not expect_none:
         sys.exit(__doc__)
-    data, sizes, count, ops, mem, salt = columns(sys.argv[1])
-    key = pair_key(sys.argv[2], sys.argv[3], salt, ops, mem)
+    try:
+        p = Payload(open(args[0], "rb").read())
+    except (ValueError, struct.error) as e:
+        print("the payload does not read:", e)
+        return 2
+    if values:
+        print("values:", p.values)
+        return 0 if p.values == args[2:] else 1
 
-    def entry(column, slot):
-        size = sizes[column]
-        return data[column][(slot - 1) * size:slot * size]
-
+    key = pair_key(args[1], args[2], p)
+    stream = digests(key, p.slots)
     hits = []
-    for slot in range(1, count + 1):
-        id_ok = subkey(key, slot, b"SQid-dgt") == entry("kShenfenzhenghao", slot)
-        ticket_ok = subkey(key, slot, b"SQtk-dgt") == entry("kZhunkaozhenghao", slot)
-        name = open_text(key, slot, b"SQxm-key", entry("kXingming", slot))
-        score = open_text(key, slot, b"SQcj-key", entry("kChengji", slot))
+    for slot in range(1, p.slots + 1):
+        ticket_ok = stream[64 * (slot - 1):64 * (slot - 1) + 32] == p.entry("ticket", slot)
+        id_ok = stream[64 * (slot - 1) + 32:64 * slot] == p.entry("id", slot)
+        name = open_text(key, slot, b"SQxm-key", p.entry("name", slot))
+        score = open_text(key, slot, b"SQcj-key", p.entry("score", slot))
         if id_ok or ticket_ok or name is not None or score is not None:
             hits.append((slot, id_ok and ticket_ok, name, score))
     opened = [h for h in hits if h[1] and h[2] is not None and h[3] is not None]
@@ -101,9 +142,9 @@ def main():
         print("more than one slot responds to the key:", [h[0] for h in hits])
         return 2
     slot, _, name, score = opened[0]
-    print(f"slot {slot} of {count}: {name} {score}")
-    if expect_none or (name, score) != (sys.argv[4], sys.argv[5]):
-        print("expected", sys.argv[4], sys.argv[5])
+    print(f"slot {slot} of {p.slots}: {name} {score}")
+    if expect_none or (name, score) != (args[3], args[4]):
+        print("expected", args[3], args[4])
         return 1
     return 0
 

@@ -1,13 +1,14 @@
 // What score-query.exe carries of the roster: the very column bytes that
-// rostergen generated for the Linux build (found in the Linux tree's
-// compiled roster library too, so both programs hold the same tables for
-// the same roster and seed), and no roster value in plain text, whether
-// UTF-8, UTF-16LE or the Chinese ANSI code page.
+// rostergen generated for the Linux build, the tables of its payload (found
+// in the Linux tree's compiled roster library too, so both programs hold the
+// same tables for the same roster and seed), and no roster value in plain
+// text, whether UTF-8, UTF-16LE or the Chinese ANSI code page.
 //
 //   test_exe_sealing --exe EXE --sealed-source CPP --host-library LIB --roster CSV
 #include "driver/Report.h"
 #include "driver/RosterCsv.h"
 #include "driver/WindowTools.h"
+#include "roster/core/Payload.h"
 
 #include <windows.h>
 
@@ -154,11 +155,21 @@ int wmain(int argc, wchar_t **argv)
     if (!r.check(roster.error.empty(), "read the roster CSV", roster.error))
         return r.finish();
 
-    for (const char *column : {"kZhunkaozhenghao", "kXingming", "kShenfenzhenghao", "kChengji"}) {
-        bool parsed = false;
-        const std::string bytes = columnBytes(source, column, &parsed);
-        if (!r.check(parsed, std::string(column) + ": read from the generated source"))
-            continue;
+    bool parsed = false;
+    const std::string payloadBytes = columnBytes(source, "kPayload", &parsed);
+    roster::Payload payload;
+    if (!r.check(parsed, "the payload: read from the generated source") ||
+        !r.check(roster::readPayload({reinterpret_cast<const unsigned char *>(payloadBytes.data()),
+                                      payloadBytes.size()},
+                                     payload) == roster::PayloadStatus::Ok,
+                 "the generated payload reads"))
+        return r.finish();
+    const char *const names[] = {"kZhunkaozhenghao", "kXingming", "kShenfenzhenghao", "kChengji"};
+    for (std::size_t c = 0; c < payload.roster.columns.size(); ++c) {
+        const std::string column = names[c];
+        const roster::SealedColumn &table = payload.roster.columns[c];
+        const std::string bytes(reinterpret_cast<const char *>(table.data),
+                                std::size_t(payload.roster.slotCount) * table.entrySize);
         // One entry per record: at least a digest's 32 bytes each.
         r.check(bytes.size() >= roster.records.size() * 32,
                 std::string(column) + ": one entry per record of the roster",

@@ -85,7 +85,7 @@ add_executable(test_exe_sealing ${_sq_w32}/ExeSealing.cpp
     ${_sq_w32}/driver/RosterCsv.cpp ${_sq_w32}/driver/WindowTools.cpp)
 target_include_directories(test_exe_sealing PRIVATE ${_sq_w32})
 target_link_options(test_exe_sealing PRIVATE -municode)
-target_link_libraries(test_exe_sealing PRIVATE sq_test_support user32)
+target_link_libraries(test_exe_sealing PRIVATE sq_test_support sq_roster_core user32)
 add_test(NAME test_exe_sealing
     COMMAND test_exe_sealing
         --exe $<TARGET_FILE:score-query>

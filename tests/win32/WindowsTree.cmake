@@ -5,6 +5,7 @@
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/env/in-session.sh
     ${CMAKE_BINARY_DIR}/wine-standalone ${CMAKE_CROSSCOMPILING_EMULATOR})
 include(${CMAKE_SOURCE_DIR}/tests/roster/SealedFormat.cmake)
+sq_sealed_format_tests()
 
 # The design as the tests know it, "tests/support/Design.h"; the folder's
 # other helpers are Qt's and are not built here.
