@@ -2,10 +2,12 @@
 // roster's last record from the confirm tap to the shown result in each
 // engine a phone may use (headless Chromium, headless Firefox, WebKitGTK),
 // the first after opening the page apart from the later ones, against the
-// same lookup by the native core (lookup-native); the page's engine under
-// node; and the page's size. Goals: at most twice the native time, at most
-// 600 KiB. Prints, asserts nothing.
-//   node bench/web-bench.js PAGE.html LINUX_BUILD_DIR [ENGINE...]
+// same lookup by the native core on the payload the page carries
+// (lookup-native); the page's engine under node; and the page's size, the
+// stock page's and the payload's. Goals: at most twice the native time, at
+// most 600 KiB for the sample's roster. Prints, asserts nothing.
+//   node bench/web-bench.js PAGE.html ROSTER.csv LOOKUP_NATIVE [ENGINE...]
+// PAGE.html is a stamped page, ROSTER.csv the roster stamped into it.
 'use strict';
 
 const { execFileSync } = require('child_process');
@@ -14,11 +16,11 @@ const path = require('path');
 const { pathToFileURL } = require('url');
 const { ENGINES, launch, sleep } = require('../tests/web/browsers.js');
 const { records } = require('../tests/web/roster.js');
-const { startEngine } = require('../app/web/worker-in-node.js');
+const { pageParts, startPage } = require('../app/web/worker-in-node.js');
 
-const [pageFile, buildDir, ...chosen] = process.argv.slice(2);
-if (!buildDir) {
-  console.error('usage: web-bench.js PAGE.html LINUX_BUILD_DIR [ENGINE...]');
+const [pageFile, rosterCsv, lookupNative, ...chosen] = process.argv.slice(2);
+if (!lookupNative) {
+  console.error('usage: web-bench.js PAGE.html ROSTER.csv LOOKUP_NATIVE [ENGINE...]');
   process.exit(2);
 }
 const RUNS = 7; // native and node
@@ -27,11 +29,6 @@ const LATER = 3; // lookups after the first, per opening
 // What a candidate takes at least to type both numbers: the first tap comes
 // no sooner after the page has loaded.
 const TYPING_MS = 1500;
-
-function cached(name) {
-  const m = new RegExp(`^${name}:[A-Z]+=(.*)$`, 'm').exec(fs.readFileSync(path.join(buildDir, 'CMakeCache.txt'), 'utf8'));
-  return m && m[1];
-}
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
@@ -81,11 +78,7 @@ async function pageLookups(engine, url, last) {
 // The same lookup by the page's engine under node, without a browser: what
 // WebAssembly costs, apart from what the browser adds.
 async function engineLookups(last) {
-  const web = path.dirname(pageFile);
-  const pages = JSON.parse(/<script type="application\/json" id="sq-texts">(.*?)<\/script>/
-    .exec(fs.readFileSync(pageFile, 'utf8'))[1]).memoryPages;
-  const worker = await startEngine(path.join(web, 'bin', 'sq_engine.js'), path.join(__dirname, '..', 'app', 'web', 'worker.js'),
-    path.join(web, 'bin', 'sq_engine.wasm'), pages);
+  const worker = await startPage(pageFile);
   const times = [];
   for (let i = 0; i <= RUNS; ++i) {
     const start = performance.now();
@@ -99,19 +92,21 @@ async function engineLookups(last) {
 }
 
 function nativeMs(last) {
-  const out = execFileSync(path.join(buildDir, 'bin', 'lookup-native'), ['time', last.id, last.ticket, String(RUNS)],
+  const out = execFileSync(lookupNative, ['time', pageFile, last.id, last.ticket, String(RUNS)],
     { encoding: 'utf8' });
   return Number(/median_ms=([0-9.]+)/.exec(out)[1]);
 }
 
 async function main() {
   const engines = chosen.length ? chosen : ENGINES;
-  const roster = records(cached('SCORE_QUERY_ROSTER'));
+  const roster = records(rosterCsv);
   const last = roster[roster.length - 1];
   const url = pathToFileURL(path.resolve(pageFile)).href;
   const ratio = (ms, native) => `${(ms / native).toFixed(2)}x`;
+  const html = fs.readFileSync(pageFile, 'utf8');
+  const parts = pageParts(html);
 
-  console.log(`roster: ${roster.length} records, strength ${cached('SCORE_QUERY_KDF_OPSLIMIT')} x ${cached('SCORE_QUERY_KDF_MEMLIMIT_MIB')} MiB; lookup of the last record`);
+  console.log(`roster: ${roster.length} records, the page reserves ${parts.pages / 16} MiB for its engine; lookup of the last record`);
   const engineMs = median(await engineLookups(last));
   console.log(`  the page's engine under node, no browser: ${engineMs.toFixed(1)} ms (median of ${RUNS}; ${ratio(engineMs, nativeMs(last))} native)`);
   console.log(`  page, tap to result, ${OPENINGS} openings of the page, ${TYPING_MS} ms after each load, then ${LATER} more lookups:`);
@@ -126,17 +121,18 @@ async function main() {
     console.log(`    first: ${r.first.map((t) => t.toFixed(0)).join(' ')}; later: ${r.later.map((t) => t.toFixed(0)).join(' ')}`);
   }
 
-  const html = fs.readFileSync(pageFile, 'utf8');
   const size = Buffer.byteLength(html);
   const part = (id) => {
-    const m = new RegExp(`<script type="text/plain" id="${id}">([\\s\\S]*?)</script>`).exec(html);
+    const m = new RegExp(`<script type="[^"]*" id="${id}"[^>]*>([\\s\\S]*?)</script>`).exec(html);
     return m ? Buffer.byteLength(m[1]) : 0;
   };
   const wasm = part('sq-wasm');
   const worker = part('sq-worker');
+  const payload = part('sq-payload');
   const kib = (n) => (n / 1024).toFixed(1);
   console.log(`page size: ${size} bytes, ${kib(size)} KiB (goal: at most 600 KiB, ${(size / (600 * 1024)).toFixed(2)} of it)`);
-  console.log(`  engine and tables (WebAssembly in base64): ${kib(wasm)} KiB; engine and worker script: ${kib(worker)} KiB; markup, style, page script: ${kib(size - wasm - worker)} KiB`);
+  console.log(`  payload (${parts.payload.length} bytes, in base64): ${kib(payload)} KiB; engine (WebAssembly in base64): ${kib(wasm)} KiB; ` +
+    `engine and worker script: ${kib(worker)} KiB; markup, style, page script: ${kib(size - payload - wasm - worker)} KiB`);
 }
 
 main().catch((e) => { console.error(e); process.exitCode = 1; });

@@ -46,7 +46,7 @@ bool readPage(const char *path, PagePayload &out)
     const std::vector<unsigned char> page{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
     std::optional<std::vector<unsigned char>> bytes = image::page::stampedPayload(page);
-    if (!in.eof() || !bytes) {
+    if (!in.is_open() || in.bad() || !bytes) {
         std::fprintf(stderr, "lookup-native: %s is no stamped page\n", path);
         return false;
     }

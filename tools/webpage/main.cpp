@@ -251,21 +251,21 @@ int main(int argc, char **argv)
         return fail("page.html: the payload, the message box's title or the instructions have "
                     "no place of their own (ids sq-payload, sq-dialog-title, sq-help), or the "
                     "policy meta tag is missing");
-    const image::Stamped page = image::page::withPolicy(stock);
-    if (!page.error.empty())
-        return fail(page.error);
+    const image::Stamped written = image::page::withPolicy(stock);
+    if (!written.error.empty())
+        return fail(written.error);
 
     const std::string outPath = args.get("--out");
     const std::string tmpPath = outPath + ".tmp";
     {
         std::ofstream f(tmpPath, std::ios::binary | std::ios::trunc);
-        if (!f || !f.write(reinterpret_cast<const char *>(page.bytes.data()),
-                           std::streamsize(page.bytes.size())))
+        if (!f || !f.write(reinterpret_cast<const char *>(written.bytes.data()),
+                           std::streamsize(written.bytes.size())))
             return fail("cannot write " + tmpPath);
     }
     if (std::rename(tmpPath.c_str(), outPath.c_str()) != 0)
         return fail("cannot replace " + outPath);
-    std::printf("webpage: %s, %zu bytes (%.1f KiB)\n", outPath.c_str(), page.bytes.size(),
-                double(page.bytes.size()) / 1024);
+    std::printf("webpage: %s, %zu bytes (%.1f KiB)\n", outPath.c_str(), written.bytes.size(),
+                double(written.bytes.size()) / 1024);
     return 0;
 }
