@@ -1,11 +1,17 @@
-// score-query: starts the query window on the roster built into this program.
-#include "app/qt/BuildConfig.h"
+// score-query: starts the query window on the payload stamped into this
+// program, which it finds in its own image; a program without a whole
+// payload says so and ends.
+#include "app/form/Texts.h"
 #include "app/qt/Fonts.h"
 #include "app/qt/Form1.h"
+#include "app/qt/QtText.h"
 #include "app/qt/Translations.h"
-#include "roster/core/BuiltInRoster.h"
+#include "image/OwnPayload.h"
+#include "roster/core/PairKey.h"
+#include "roster/core/Payload.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 int main(int argc, char **argv)
 {
@@ -17,8 +23,16 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app::fonts::installSubstitutes();
     app::installChineseTranslations(app);
-    app::Form1 form(roster::builtInRoster(), {QStringLiteral(SCORE_QUERY_APP_TITLE_TEXT),
-                                              QStringLiteral(SCORE_QUERY_CONTACT_PHONE_TEXT)});
+    roster::Payload payload;
+    if (!roster::initCrypto() ||
+        roster::readPayload(image::ownPayload(), payload) != roster::PayloadStatus::Ok) {
+        // The title is in the payload that cannot be read.
+        QMessageBox::critical(nullptr, app::toQString(form::texts::kForm1Caption),
+                              app::toQString(form::texts::kDamagedProgram));
+        return 1;
+    }
+    app::Form1 form(payload.roster,
+                    {app::toQString(payload.appTitle), app::toQString(payload.contactPhone)});
     form.show();
     return app.exec();
 }
