@@ -34,7 +34,9 @@ function(score_query_add_icon target)
     string(MAKE_C_IDENTIFIER "${target}_icon" resource)
     add_library(${target}_rcc OBJECT)
     target_link_libraries(${target}_rcc PRIVATE Qt6::Core)
+    # Format 1: rcc's later formats write each file's modification time.
     qt_add_resources(${target}_rcc "${resource}"
+        OPTIONS --format-version 1
         PREFIX "/icons"
         BASE "${dir}"
         FILES "${ico}")
