@@ -3,7 +3,7 @@
 # The stock .exe is the same for every roster, so nothing of a roster or of
 # the build values comes from there: the release step stamps them in.
 #
-# Sets SCORE_QUERY_HOST_ICON and SCORE_QUERY_HOST_TOOLS (the host tree's bin/).
+# Sets SCORE_QUERY_HOST_ICON; the host tools are ${SCORE_QUERY_HOST_BUILD}/bin.
 # The Linux tree has to be built first; ./dev build does both in turn.
 
 set(SCORE_QUERY_HOST_BUILD "" CACHE PATH
@@ -34,7 +34,6 @@ set(SCORE_QUERY_HOST_ICON "${_host_SCORE_QUERY_ICON_ICO}")
 if(NOT SCORE_QUERY_HOST_ICON)
     set(SCORE_QUERY_HOST_ICON "${_host}/icon/score-query.ico")
 endif()
-set(SCORE_QUERY_HOST_TOOLS "${_host}/bin")
 if(NOT EXISTS "${SCORE_QUERY_HOST_ICON}")
     message(FATAL_ERROR "SCORE_QUERY_HOST_BUILD '${_host}' is configured but not built: "
         "'${SCORE_QUERY_HOST_ICON}' is missing. Run: cmake --build ${_host}")

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# atspi-check.sh PROGRAM
+# atspi-check.sh [--damaged] PROGRAM
 #
 # Starts PROGRAM on its own X display (run-x11.sh), session bus and AT-SPI
 # accessibility bus, then has atspi_tree.py look at it from outside, as a
-# screen reader would.
+# screen reader would. --damaged: PROGRAM's payload is missing or damaged; it
+# must say so in its one alert and end with exit status 1 once that is closed.
 #
 # Accessibility is switched on the way a desktop does it (the bus launcher's
 # --a11y=1), not by forcing Qt: the check covers Qt noticing it by itself.
@@ -32,8 +33,10 @@ findLauncher() {
 }
 
 if [ "${1:-}" != --inside ]; then
+    mode=normal
+    [ "${1:-}" = --damaged ] && mode=damaged && shift
     if [ $# -ne 1 ]; then
-        echo "usage: atspi-check.sh PROGRAM" >&2
+        echo "usage: atspi-check.sh [--damaged] PROGRAM" >&2
         exit 2
     fi
     [ -x "$1" ] || { echo "atspi-check: $1 is not an executable" >&2; exit 2; }
@@ -42,12 +45,13 @@ if [ "${1:-}" != --inside ]; then
     launcher=$(findLauncher) || skip "at-spi-bus-launcher is not installed (Debian: at-spi2-core)"
     "$python" -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' \
         2>/dev/null || skip "$python cannot import Atspi (Debian: python3-gi, gir1.2-atspi-2.0)"
-    exec "$here/run-x11.sh" -- "$here/atspi-check.sh" --inside "$launcher" "$1"
+    exec "$here/run-x11.sh" -- "$here/atspi-check.sh" --inside "$launcher" "$1" "$mode"
 fi
 
 # Inside, on this run's own DISPLAY.
 launcher=$2
 program=$3
+mode=$4
 work=$(mktemp -d "${TMPDIR:-/tmp}/atspi-check.XXXXXX") || exit 1
 bus_pid=
 launcher_pid=
@@ -148,12 +152,34 @@ program_pid=$!
 
 # setpriv execs, so the pid is the program's own, as the checker needs.
 # In the background so that a signal to this script is handled at once.
-"${deathsig[@]}" "$python" "$here/atspi_tree.py" --pid "$program_pid" &
+damaged=()
+[ "$mode" = damaged ] && damaged=(--damaged)
+"${deathsig[@]}" "$python" "$here/atspi_tree.py" --pid "$program_pid" "${damaged[@]}" &
 check_pid=$!
 wait "$check_pid"
 rc=$?
 check_pid=
-if ! kill -0 "$program_pid" 2>/dev/null; then
+if [ "$mode" = damaged ]; then
+    # Its alert closed, the program ends, and says it failed.
+    for _ in $(seq 100); do
+        kill -0 "$program_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$program_pid" 2>/dev/null; then
+        echo "atspi-check: FAIL: the program still runs 5 s after its alert was closed"
+        rc=1
+    else
+        wait "$program_pid"
+        status=$?
+        program_pid=
+        if [ "$status" -eq 1 ]; then
+            echo "atspi-check: PASS: the program ended with exit status 1"
+        else
+            echo "atspi-check: FAIL: the program ended with exit status $status, not 1"
+            rc=1
+        fi
+    fi
+elif ! kill -0 "$program_pid" 2>/dev/null; then
     echo "atspi-check: FAIL: the program exited during the check"
     rc=1
 fi

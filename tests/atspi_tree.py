@@ -1,10 +1,13 @@
 #!/usr/bin/python3
-"""atspi_tree.py --pid PID
+"""atspi_tree.py --pid PID [--damaged]
 
 Looks at a running score-query from outside, through the AT-SPI registry, the
 way a screen reader does: finds the program and its window, walks the tree,
 drives it through Action and EditableText, and prints one PASS or FAIL line per
 check and a closing 'N passed, M failed' line. Exit 0 only if nothing failed.
+With --damaged, the program's payload is missing or damaged: it must show
+one alert, captioned with the window's caption and saying so, and no window,
+and the alert's button is pressed.
 """
 import argparse
 import sys
@@ -25,6 +28,7 @@ HEADING = "2024年霁县教育系统部分学校公开招聘教师笔试成绩"
 PANEL = "软件使用说明"
 PANEL_TEXT_START = "软件使用说明："
 PROMPT = "身份证号或准考证号错误，请重新输入！"
+DAMAGED = "本程序文件不完整或已损坏，请重新下载。"
 ENTRY_ROLES = ("text", "entry")
 
 passed = 0
@@ -123,10 +127,36 @@ def top_level(app, name=None, role=None):
     return None
 
 
+def said_in(a):
+    """Every name, description and text inside a window, with its tree printed."""
+    inside = walk(fresh(a))
+    print("INFO: tree of the %s:" % a.get_role_name())
+    for depth, n in inside:
+        print("INFO:   " + "  " * depth + describe(n))
+    said = [n.get_name() for _, n in inside] + [n.get_description() for _, n in inside]
+    return inside, said + [t for t in (text_of(n) for _, n in inside) if t]
+
+
+def damaged(app, wait):
+    alert = poll(lambda: top_level(app, role="alert"), wait)
+    if not check(alert is not None, "an alert window appears at start",
+                 "top-level windows: %r" % [describe(w) for w in children(fresh(app))]):
+        return finish()
+    check(alert.get_name() == CAPTION, "the alert is captioned " + CAPTION, alert.get_name())
+    inside, said = said_in(alert)
+    check(any(DAMAGED in s for s in said), "the alert says " + DAMAGED, "it says: %r" % said)
+    others = [describe(w) for w in children(fresh(app)) if w.get_role_name() != "alert"]
+    check(not others, "no other window is made", "also: %r" % others)
+    ok = next((a for _, a in inside if a.get_role_name() == "push button"), None)
+    check(ok is not None and press(ok), "the alert's button takes the Press action")
+    return finish()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pid", type=int, required=True)
     parser.add_argument("--wait", type=float, default=30.0, help="seconds for each bounded wait")
+    parser.add_argument("--damaged", action="store_true")
     args = parser.parse_args()
 
     Atspi.init()
@@ -144,6 +174,8 @@ def main():
     if not check(app is not None, "the program is registered on the accessibility bus",
                  "no application with pid %d under the desktop" % args.pid):
         return finish()
+    if args.damaged:
+        return damaged(app, args.wait)
 
     frame = poll(lambda: (lambda w: w if w and showing(w) else None)(top_level(app, CAPTION)),
                  args.wait)
@@ -209,12 +241,7 @@ def main():
         alert = poll(lambda: top_level(app, role="alert"), args.wait)
         if check(alert is not None, "an alert window appears after 确定 with a wrong pair",
                  "top-level windows: %r" % [describe(w) for w in children(fresh(app))]):
-            inside = walk(fresh(alert))
-            print("INFO: tree of the alert:")
-            for depth, a in inside:
-                print("INFO:   " + "  " * depth + describe(a))
-            said = [a.get_name() for _, a in inside] + [a.get_description() for _, a in inside]
-            said += [t for t in (text_of(a) for _, a in inside) if t]
+            inside, said = said_in(alert)
             check(any(PROMPT in s for s in said), "the alert says " + PROMPT, "it says: %r" % said)
 
             ok = next((a for _, a in inside if a.get_role_name() == "push button"), None)

@@ -5,6 +5,7 @@
 #include "app/qt/CaptionButton.h"
 #include "app/qt/Fonts.h"
 #include "app/qt/Form2.h"
+#include "app/qt/MessageBox.h"
 #include "app/qt/QtText.h"
 #include "app/qt/Twips.h"
 #include "app/qt/WindowSystem.h"
@@ -16,7 +17,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <limits>
@@ -24,14 +24,6 @@
 namespace app {
 
 namespace {
-
-// "确定", without the icon some styles put on standard buttons.
-void plainOkButton(QMessageBox &box)
-{
-    QAbstractButton *ok = box.button(QMessageBox::Ok);
-    ok->setText(toQString(form::texts::kOk));
-    ok->setIcon(QIcon());
-}
 
 QColor toQColor(form::Colour c)
 {
@@ -171,14 +163,9 @@ void Form1::setShown(form::Control control, bool shown)
 
 void Form1::messageBox(std::u16string_view caption, std::u16string_view prompt)
 {
-    QMessageBox box(QMessageBox::NoIcon, toQString(caption), toQString(prompt), QMessageBox::Ok,
-                    this);
-    box.setObjectName(prompt == form::texts::kOutOfMemory ? QStringLiteral("LookupFailedBox")
-                                                          : QStringLiteral("NotFoundBox"));
-    plainOkButton(box);
-    box.setWindowModality(Qt::ApplicationModal);
-    windowsystem::setFixedWindowHints(&box);
-    box.exec();
+    showMessage(this, caption, prompt,
+                prompt == form::texts::kOutOfMemory ? QStringLiteral("LookupFailedBox")
+                                                    : QStringLiteral("NotFoundBox"));
 }
 
 void Form1::setBusy(bool busy)

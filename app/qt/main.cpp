@@ -1,17 +1,18 @@
-// score-query: starts the query window on the payload stamped into this
-// program, which it finds in its own image; a program without a whole
-// payload says so and ends.
+// score-query: starts the query window on the roster stamped into this
+// program (image/OwnPayload.h), with the title and phone number stamped in
+// with it. A program whose payload is missing or damaged says so, captioned
+// with the window's own caption since the title is in the payload, and ends
+// with exit status 1.
 #include "app/form/Texts.h"
 #include "app/qt/Fonts.h"
 #include "app/qt/Form1.h"
+#include "app/qt/MessageBox.h"
 #include "app/qt/QtText.h"
 #include "app/qt/Translations.h"
 #include "image/OwnPayload.h"
-#include "roster/core/PairKey.h"
 #include "roster/core/Payload.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 int main(int argc, char **argv)
 {
@@ -23,12 +24,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app::fonts::installSubstitutes();
     app::installChineseTranslations(app);
+
     roster::Payload payload;
-    if (!roster::initCrypto() ||
-        roster::readPayload(image::ownPayload(), payload) != roster::PayloadStatus::Ok) {
-        // The title is in the payload that cannot be read.
-        QMessageBox::critical(nullptr, app::toQString(form::texts::kForm1Caption),
-                              app::toQString(form::texts::kDamagedProgram));
+    if (roster::readPayload(image::ownPayload(), payload) != roster::PayloadStatus::Ok) {
+        app::showMessage(nullptr, form::texts::kForm1Caption, form::texts::kDamagedProgram,
+                         QStringLiteral("DamagedProgramBox"));
         return 1;
     }
     app::Form1 form(payload.roster,

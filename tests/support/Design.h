@@ -24,6 +24,9 @@ inline constexpr std::u16string_view kForm2Caption = u"软件使用说明";
 inline constexpr std::u16string_view kNotFoundPrompt = u"身份证号或准考证号错误，请重新输入！";
 // The message box's one button.
 inline constexpr std::u16string_view kOk = u"确定";
+// What a program whose payload is missing or damaged says, in a box
+// captioned with Form1's caption, before it ends with exit status 1.
+inline constexpr std::u16string_view kDamagedProgram = u"本程序文件不完整或已损坏，请重新下载。";
 inline constexpr std::u16string_view kAbsentMarker = u"缺考";
 inline constexpr std::u16string_view kAbsentShownAs = u"0";
 

@@ -1,13 +1,14 @@
-// What score-query.exe carries of the roster: the very column bytes that
-// rostergen generated for the Linux build, the tables of its payload (found
-// in the Linux tree's compiled roster library too, so both programs hold the
-// same tables for the same roster and seed), and no roster value in plain
-// text, whether UTF-8, UTF-16LE or the Chinese ANSI code page.
+// What a stamped score-query.exe carries of the roster: the payload file it
+// was stamped with, byte for byte, in its payload section (as the stamp tool
+// reads it back, and as one run of bytes in the file), that payload whole,
+// and no roster value in plain text anywhere in the file, whether UTF-8,
+// UTF-16LE or the Chinese ANSI code page.
 //
-//   test_exe_sealing --exe EXE --sealed-source CPP --host-library LIB --roster CSV
+//   test_exe_sealing --exe STAMPED.exe --payload FILE.payload --roster CSV
 #include "driver/Report.h"
 #include "driver/RosterCsv.h"
 #include "driver/WindowTools.h"
+#include "image/pe/PeStamp.h"
 #include "roster/core/Payload.h"
 
 #include <windows.h>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -24,65 +26,6 @@
 using namespace driver;
 
 namespace {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// The bytes of `const char NAME[] = "..." "..." ;` in the generated source:
-// adjacent literals joined, \xNN and the simple escapes decoded.
-std::string columnBytes(const std::string &source, const std::string &name, bool *found)
-{
-    *found = false;
-    const std::size_t at = source.find("const char " + name + "[] =");
-    if (at == std::string::npos)
-        return {};
-    const std::size_t end = source.find(';', at);
-    std::string bytes;
-    bool inLiteral = false;
-    for (std::size_t i = source.find('=', at) + 1; i < end; ++i) {
-        const char c = source[i];
-        if (!inLiteral) {
-            if (c == '"')
-                inLiteral = true;
-            continue;
-        }
-        if (c == '"') {
-            inLiteral = false;
-        } else if (c == '\\' && i + 1 < end) {
-            const char e = source[++i];
-            if (e == 'x') {
-                int value = 0, digits = 0;
-                while (i + 1 < end && hexDigit(source[i + 1]) >= 0) {
-                    value = value * 16 + hexDigit(source[++i]);
-                    ++digits;
-                }
-                if (digits == 0)
-                    return {};
-                bytes += char(value & 0xff);
-            } else {
-                static const std::map<char, char> simple = {{'n', '\n'},  {'r', '\r'},  {'t', '\t'},
-                                                            {'0', '\0'},  {'\\', '\\'}, {'"', '"'},
-                                                            {'\'', '\''}, {'?', '?'}};
-                const auto s = simple.find(e);
-                if (s == simple.end())
-                    return {};
-                bytes += s->second;
-            }
-        } else {
-            bytes += c;
-        }
-    }
-    *found = !bytes.empty();
-    return bytes;
-}
 
 bool contains(const std::string &haystack, const std::string &needle)
 {
@@ -136,51 +79,37 @@ int wmain(int argc, wchar_t **argv)
     for (int i = 1; i + 1 < argc; i += 2)
         args[argv[i]] = windowsPath(utf8(argv[i + 1]));
     Report r;
-    for (const wchar_t *key : {L"--exe", L"--sealed-source", L"--host-library", L"--roster"})
+    for (const wchar_t *key : {L"--exe", L"--payload", L"--roster"})
         if (args[key].empty()) {
-            r.check(false, "arguments",
-                    "usage: test_exe_sealing --exe EXE --sealed-source CPP "
-                    "--host-library LIB --roster CSV");
+            r.check(
+                false, "arguments",
+                "usage: test_exe_sealing --exe STAMPED.exe --payload FILE.payload --roster CSV");
             return r.finish();
         }
     const std::string exe = readFile(args[L"--exe"]).value_or("");
-    const std::string source = readFile(args[L"--sealed-source"]).value_or("");
-    const std::string library = readFile(args[L"--host-library"]).value_or("");
-    if (!r.check(exe.size() > 10000, "read score-query.exe", utf8(args[L"--exe"])) ||
-        !r.check(source.size() > 1000, "read the Linux tree's generated roster source") ||
-        !r.check(library.size() > 1000, "read the Linux tree's compiled roster library"))
+    const std::string payloadFile = readFile(args[L"--payload"]).value_or("");
+    if (!r.check(exe.size() > 10000, "read the stamped score-query.exe", utf8(args[L"--exe"])) ||
+        !r.check(payloadFile.size() > 100, "read the payload file", utf8(args[L"--payload"])))
         return r.finish();
 
     const RosterCsv roster = RosterCsv::read(args[L"--roster"]);
     if (!r.check(roster.error.empty(), "read the roster CSV", roster.error))
         return r.finish();
 
-    bool parsed = false;
-    const std::string payloadBytes = columnBytes(source, "kPayload", &parsed);
+    const auto bytes = [](const std::string &s) {
+        return std::span<const unsigned char>(reinterpret_cast<const unsigned char *>(s.data()),
+                                              s.size());
+    };
     roster::Payload payload;
-    if (!r.check(parsed, "the payload: read from the generated source") ||
-        !r.check(roster::readPayload({reinterpret_cast<const unsigned char *>(payloadBytes.data()),
-                                      payloadBytes.size()},
-                                     payload) == roster::PayloadStatus::Ok,
-                 "the generated payload reads"))
-        return r.finish();
-    const char *const names[] = {"kZhunkaozhenghao", "kXingming", "kShenfenzhenghao", "kChengji"};
-    for (std::size_t c = 0; c < payload.roster.columns.size(); ++c) {
-        const std::string column = names[c];
-        const roster::SealedColumn &table = payload.roster.columns[c];
-        const std::string bytes(reinterpret_cast<const char *>(table.data),
-                                std::size_t(payload.roster.slotCount) * table.entrySize);
-        // One entry per record: at least a digest's 32 bytes each.
-        r.check(bytes.size() >= roster.records.size() * 32,
-                std::string(column) + ": one entry per record of the roster",
-                std::to_string(bytes.size()) + " bytes for " +
-                    std::to_string(roster.records.size()) + " records");
-        r.check(contains(library, bytes), std::string(column) +
-                                              ": the Linux build compiled these " +
-                                              std::to_string(bytes.size()) + " bytes");
-        r.check(contains(exe, bytes),
-                std::string(column) + ": score-query.exe holds the same bytes");
-    }
+    r.check(roster::readPayload(bytes(payloadFile), payload) == roster::PayloadStatus::Ok &&
+                payload.roster.slotCount >= int(roster.records.size()),
+            "the payload file is whole, a slot for every record",
+            std::to_string(payload.roster.slotCount) + " slots");
+    const auto stamped = image::pe::stampedPayload(bytes(exe));
+    const auto file = bytes(payloadFile);
+    r.check(stamped && std::equal(stamped->begin(), stamped->end(), file.begin(), file.end()),
+            "the .exe's payload section holds the payload file, byte for byte");
+    r.check(contains(exe, payloadFile), "score-query.exe holds it as one run of bytes");
 
     // Values shorter than six bytes turn up in any large file by chance; a
     // decimal score of five is still rare.

@@ -8,7 +8,7 @@
 // Prints "N passed, N failed".
 #include "app/win32/Dpi.h"
 #include "app/win32/Form1.h"
-#include "roster/core/BuiltInRoster.h"
+#include "roster/core/SealedRoster.h"
 #include "tests/support/Design.h"
 
 #include <windows.h>
@@ -138,7 +138,9 @@ int wmain()
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
-    win32::Form1 form1(roster::builtInRoster(), {u"测试标题", u"0000-0000000"});
+    // Fonts and places only, no lookup: a roster of no slot will do.
+    const roster::SealedRoster noRoster;
+    win32::Form1 form1(noRoster, {u"测试标题", u"0000-0000000"});
     if (!win32::Form1::registerClasses(instance) || !form1.create(instance)) {
         check(false, "Form1 is created");
         std::printf("%d passed, %d failed\n", g_passed, g_failed);

@@ -12,17 +12,18 @@ sq_sealed_format_tests()
 add_library(sq_test_support INTERFACE)
 sq_module_headers(sq_test_support tests/support ${CMAKE_SOURCE_DIR}/tests/support)
 
-# The shipped .exe as a file: imports, size, resources, packaging and signing.
+# The stock .exe as a file: imports, size, resources, packaging and signing.
+# Its version resource is the program's, whatever roster is stamped in later.
 add_test(NAME test_win32_exe
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/exe-check.sh $<TARGET_FILE:score-query>
-        ${SCORE_QUERY_HOST_ICON} ${SCORE_QUERY_VERSION} ${SCORE_QUERY_APP_TITLE})
+        ${SCORE_QUERY_HOST_ICON} ${PROJECT_VERSION} ${SCORE_QUERY_PRODUCT_NAME})
 set_tests_properties(test_win32_exe PROPERTIES TIMEOUT 120)
 
 # Both forms from inside their process, what the driver cannot see: fonts,
 # and a DPI change laying everything out again.
 add_executable(test_win32_fonts_dpi ${CMAKE_CURRENT_LIST_DIR}/TestFontsAndDpi.cpp)
-target_link_libraries(test_win32_fonts_dpi PRIVATE sq_app_win32 sq_roster_builtin
-    sq_win32_resources sq_test_support comctl32)
+target_link_libraries(test_win32_fonts_dpi PRIVATE sq_app_win32 sq_win32_resources
+    sq_test_support comctl32)
 target_link_options(test_win32_fonts_dpi PRIVATE -municode)
 add_test(NAME test_win32_fonts_dpi COMMAND test_win32_fonts_dpi)
 set_tests_properties(test_win32_fonts_dpi PROPERTIES TIMEOUT 60)

@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# exe-check.sh EXE ICO VERSION TITLE: the Windows program as it is shipped,
-# checked as a file on this machine (nothing here runs it):
+# exe-check.sh EXE ICO VERSION DESCRIPTION: the stock Windows program, as
+# it is stamped and shipped, checked as a file on this machine (nothing here
+# runs it):
 #   - a 64-bit GUI program that imports only Windows' own DLLs, so the one
 #     .exe is all a candidate needs, no larger than 1.5 MiB, and with no link
 #     time stamped in;
 #   - its resources as Windows reads them: the version strings in Chinese
-#     (product, office, TITLE, VERSION), the manifest (per-monitor v2 DPI,
-#     Common Controls 6, Windows 7 to 11), and the icon byte for byte the
-#     Linux build's ICO;
+#     (product, office, DESCRIPTION, the program's VERSION), the manifest
+#     (per-monitor v2 DPI, Common Controls 6, Windows 7 to 11), and the icon
+#     byte for byte the Linux build's ICO;
 #   - packaging it with tools/win32/package-exe.sh: unsigned, a byte-identical
 #     copy with its SHA-256; signed with a throwaway self-signed certificate
 #     made here with openssl, a signature osslsigncode verifies, which fails
 #     once the file is changed, and a wrong password stops the packaging.
 set -uo pipefail
-[ $# -eq 4 ] || { echo "usage: exe-check.sh EXE ICO VERSION TITLE" >&2; exit 2; }
-exe=$1 ico=$2 version=$3 title=$4
+[ $# -eq 4 ] || { echo "usage: exe-check.sh EXE ICO VERSION DESCRIPTION" >&2; exit 2; }
+exe=$1 ico=$2 version=$3 description=$4
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 package=$top/tools/win32/package-exe.sh
@@ -54,7 +55,7 @@ office=霁县事业单位公开招聘工作领导小组办公室
 product=2024年霁县教育系统部分学校公开招聘教师笔试成绩查询软件
 for line in "table 080404b0" "translation 0804 04b0" \
     "string ProductName $product" "string CompanyName $office" \
-    "string FileDescription $title" "string FileVersion $version" \
+    "string FileDescription $description" "string FileVersion $version" \
     "string ProductVersion $version" "string OriginalFilename score-query.exe" \
     "string LegalCopyright © 2024 $office"; do
     check "version resource: $line" has "$line"

@@ -6,12 +6,17 @@
 // exit status is 1 if any failed.
 //
 //   score-query-driver.exe --facts FILE [--dpi N] [--shots DIR] [--bench N]
+//   score-query-driver.exe --damaged TABLE
 //
 // FILE (UTF-8, key=value lines, written by the build) names the program
 // (exe=), the roster CSV it was built on (roster=), its application title
 // (app_title=) and contact phone (contact_phone=): nothing Chinese travels
 // on Wine's command line. --dpi is the LogPixels the session set; --shots
 // saves the four states' pictures there; --bench times N lookups only.
+// --damaged starts each program of TABLE (UTF-8, NAME=EXE lines), whose
+// payload is missing or damaged, and checks the one message it shows
+// (Damaged.h).
+#include "Damaged.h"
 #include "Program.h"
 #include "ProgramWindows.h"
 #include "Report.h"
@@ -1007,6 +1012,11 @@ int wmain(int argc, wchar_t **argv)
 
     Options o;
     std::wstring facts;
+    if (argc == 3 && std::wstring(argv[1]) == L"--damaged") {
+        Report report;
+        damagedRun(report, windowsPath(narrow(argv[2])));
+        return report.finish();
+    }
     for (int i = 1; i < argc; ++i) {
         const std::wstring a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -1020,7 +1030,8 @@ int wmain(int argc, wchar_t **argv)
             o.bench = _wtoi(argv[++i]);
         else {
             std::fprintf(stderr, "usage: score-query-driver --facts FILE [--dpi N] [--shots DIR] "
-                                 "[--bench N]\n");
+                                 "[--bench N]\n"
+                                 "       score-query-driver --damaged TABLE\n");
             return 2;
         }
     }

@@ -9,7 +9,7 @@ Program::~Program()
     kill();
 }
 
-bool Program::start(const std::wstring &exe, std::string *error)
+bool Program::launch(const std::wstring &exe, std::string *error)
 {
     kill();
     std::wstring folder = exe;
@@ -18,7 +18,6 @@ bool Program::start(const std::wstring &exe, std::string *error)
     std::wstring commandLine = L"\"" + exe + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    const auto begin = std::chrono::steady_clock::now();
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.c_str(), &startup, &m_info)) {
         *error =
@@ -26,6 +25,14 @@ bool Program::start(const std::wstring &exe, std::string *error)
         m_info = {};
         return false;
     }
+    return true;
+}
+
+bool Program::start(const std::wstring &exe, std::string *error)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    if (!launch(exe, error))
+        return false;
     const bool shown = waitUntil(
         [&] {
             for (HWND w : topLevelWindows(m_info.dwProcessId, 0, kForm1Class))

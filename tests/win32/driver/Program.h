@@ -25,6 +25,8 @@ public:
     // Starts the program and waits until Form1 is visible; the error says
     // what did not happen.
     bool start(const std::wstring &exe, std::string *error);
+    // Only starts it, as start() does, and waits for nothing.
+    bool launch(const std::wstring &exe, std::string *error);
 
     HWND form1() const { return m_form1; }
     // A control of Form1 by its place in the tab order (tests/support/Design.h).
