@@ -63,17 +63,17 @@ if grep -qF "\"FileVersion\", \"$(value CMAKE_PROJECT_VERSION)\"" "$last/generat
 else
     fail "the resource script lacks the project's version $(value CMAKE_PROJECT_VERSION)"
 fi
-# Another title in a copy of the host tree: the stock program's tree is
-# configured alike, byte for byte in what it generates.
+# Another title in a copy of the host tree: the same tree configured on it
+# generates the same files, byte for byte.
 mkdir -p "$tmp/retitled"
 cp -a "$host/CMakeCache.txt" "$host/icon" "$tmp/retitled/"
 sed -i 's/^SCORE_QUERY_APP_TITLE:STRING=.*/SCORE_QUERY_APP_TITLE:STRING=另一个标题/' "$tmp/retitled/CMakeCache.txt"
-real=$last
-configure ok "a host tree with another title" -DSCORE_QUERY_HOST_BUILD="$tmp/retitled"
-if diff -r -x CMakeCache.txt -x CMakeFiles -x '*.ninja' -x '.ninja_*' -x cmake_install.cmake \
-    -x CTestTestfile.cmake "$real/generated" "$last/generated" >"$tmp/generated.diff"; then
+cp -a "$last/generated" "$tmp/generated-before"
+if cmake -S "$src" -B "$last" -DSCORE_QUERY_HOST_BUILD="$tmp/retitled" >"$tmp/retitled.log" 2>&1 &&
+    diff -r "$tmp/generated-before" "$last/generated" >"$tmp/generated.diff"; then
     pass "what the Windows tree generates does not follow the host's build values"
 else
+    tail -n 15 "$tmp/retitled.log"
     head -n 20 "$tmp/generated.diff"
     fail "the Windows tree's generated files follow the host's title"
 fi
