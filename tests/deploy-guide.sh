@@ -378,10 +378,15 @@ else
         show_log "$log"
         fail "after one score changed: $office: exit $rc"
     fi
-    # What ran: compilers, assemblers, linkers and emcc by their program names.
-    compiled=$(sed -n 's/.*execve("\([^"]*\)".*/\1/p' "$work/execve.log" | sed 's|.*/||' | sort -u |
-        grep -E '^(cc1|cc1plus|cc|c\+\+|g\+\+|gcc|as|ld|ld\.[a-z]+|collect2|lto1|clang[-+0-9.]*|ccache|x86_64-w64-mingw32-.*|windres|emcc|em\+\+|emar|wasm-ld|wasm-opt|moc|rcc|uic)$' | tr '\n' ' ')
-    check "nothing was compiled or linked for it (ran: ${compiled:-none of them})" test -z "$compiled"
+    # What ran: compilers, assemblers, linkers, Qt's generators and emcc, by
+    # their program names (CMake's configure step asks moc for its help text,
+    # which compiles nothing).
+    grep ' execve("' "$work/execve.log" | grep -v 'execve("[^"]*/moc", \["[^"]*", "-h"\]' |
+        grep -E 'execve\("([^"]*/)?(cc1|cc1plus|cc|c\+\+|g\+\+|gcc|as|ld|ld\.[a-z]+|collect2|lto1|clang[-+0-9.]*|ccache|x86_64-w64-mingw32-[^"]*|windres|emcc|em\+\+|emar|wasm-ld|wasm-opt|moc|rcc|uic)"' \
+        >"$work/compiled.log"
+    compiled=$(sed 's/.*execve("\([^"]*\)".*/\1/; s|.*/||' "$work/compiled.log" | sort -u | tr '\n' ' ')
+    [ -s "$work/compiled.log" ] && head -n 5 "$work/compiled.log" | cut -c1-400 | sed 's/^/    | /'
+    check "nothing was compiled or linked for it (ran: ${compiled:-none of them})" test ! -s "$work/compiled.log"
     check "it ends in a proven release" grep -qx '核对完毕：40 名考生全部查询正确（用时 [0-9]* 秒）' "$log"
     check "the release is new: SHA256SUMS changed" \
         test -n "$old_sums" -a "$old_sums" != "$(cat "$tree/build/release/SHA256SUMS" 2>/dev/null)"
