@@ -379,9 +379,10 @@ else
         fail "after one score changed: $office: exit $rc"
     fi
     # What ran: compilers, assemblers, linkers, Qt's generators and emcc, by
-    # their program names (CMake's configure step asks moc for its help text,
-    # which compiles nothing).
-    grep ' execve("' "$work/execve.log" | grep -v 'execve("[^"]*/moc", \["[^"]*", "-h"\]' |
+    # their program names. Asked only for their version or help (the cross
+    # trees' libsodium cache checks the compiler's version, CMake's configure
+    # step moc's help), they compile nothing.
+    grep ' execve("' "$work/execve.log" | grep -vE 'execve\("[^"]*", \["[^"]*", "(--version|-h)"\]' |
         grep -E 'execve\("([^"]*/)?(cc1|cc1plus|cc|c\+\+|g\+\+|gcc|as|ld|ld\.[a-z]+|collect2|lto1|clang[-+0-9.]*|ccache|x86_64-w64-mingw32-[^"]*|windres|emcc|em\+\+|emar|wasm-ld|wasm-opt|moc|rcc|uic)"' \
         >"$work/compiled.log"
     compiled=$(sed 's/.*execve("\([^"]*\)".*/\1/; s|.*/||' "$work/compiled.log" | sort -u | tr '\n' ' ')
