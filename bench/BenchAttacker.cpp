@@ -117,22 +117,37 @@ const char *describe(Guesser g)
 int ticketSlot(const PairKey &key, const SealedRoster &r)
 {
     int found = 0;
+    std::vector<unsigned char> digests(std::size_t(r.slotCount) * PairKey::kSlotDigestBytes);
+    if (!key.slotDigests(1, std::size_t(r.slotCount), digests.data()))
+        return 0;
+    const std::size_t at = PairKey::digestOffset(Column::Zhunkaozhenghao);
     for (int n = 1; n <= r.slotCount; ++n)
-        if (key.matches(Column::Zhunkaozhenghao, n, r.entry(Column::Zhunkaozhenghao, n)) && !found)
+        if (PairKey::sameDigest(digests.data() + std::size_t(n - 1) * PairKey::kSlotDigestBytes +
+                                    at,
+                                r.entry(Column::Zhunkaozhenghao, n)) &&
+            !found)
             found = n;
     return found;
 }
 
 // The same from a bare key, as a guesser working from the README's sealed
-// format would write it: the context is the format's, not taken from the core,
-// so that the check below also proves the format as documented.
+// format would write it: the context and the stream are the format's, not
+// taken from the core, so that the check below also proves the format as
+// documented.
 int ticketSlot(const unsigned char (&key)[kKeyBytes], const SealedRoster &r)
 {
     int found = 0;
-    unsigned char d[kDigestBytes];
+    unsigned char streamKey[crypto_stream_chacha20_ietf_KEYBYTES];
+    crypto_kdf_derive_from_key(streamKey, sizeof streamKey, 0, "SQdg-key", key);
+    static const unsigned char nonce[crypto_stream_chacha20_ietf_NONCEBYTES] = {};
+    std::vector<unsigned char> stream(std::size_t(r.slotCount) * 64, 0);
+    crypto_stream_chacha20_ietf_xor_ic(stream.data(), stream.data(), stream.size(), nonce, 1,
+                                       streamKey);
     for (int n = 1; n <= r.slotCount; ++n) {
-        crypto_kdf_derive_from_key(d, sizeof d, std::uint64_t(n), "SQtk-dgt", key);
-        if (sodium_memcmp(d, r.entry(Column::Zhunkaozhenghao, n).data(), sizeof d) == 0 && !found)
+        // Block n: the ticket digest, then the ID-card digest.
+        const unsigned char *d = stream.data() + std::size_t(n - 1) * 64;
+        if (sodium_memcmp(d, r.entry(Column::Zhunkaozhenghao, n).data(), kDigestBytes) == 0 &&
+            !found)
             found = n;
     }
     return found;

@@ -1,4 +1,6 @@
-// Sealing and lookup costs, each against the one Argon2id it is built on.
+// Sealing and lookup costs, each against the one Argon2id it is built on:
+// sealing throughput against the machine's floor, the lookup on the build's
+// roster and on one of 100,000 records, and the scan per 10,000 slots.
 #include "bench/ReleaseRoster.h"
 #include "roster/core/ScoreLookup.h"
 #include "roster/intake/Proof.h"
@@ -57,6 +59,81 @@ void printStrengths(int recordCount)
     }
 }
 
+// Argon2id per second with every core deriving at once: what the memory
+// lets all cores do together, below `cores` times one core alone.
+double parallelArgon2idRate(const KdfParams &kdf, int cores)
+{
+    constexpr int kEach = 3;
+    QElapsedTimer timer;
+    timer.start();
+    forEachOnWorkers(std::size_t(cores * kEach), cores,
+                     [&](std::size_t) { PairKey::derive(kdf, u"1", u"2"); });
+    return cores * kEach / (double(timer.nsecsElapsed()) / 1e9);
+}
+
+// A lookup at 100,000 records, which a roster of that size costs the
+// candidate: the records sealed at the test strength, then one of them
+// sealed again in its slot at the build's strength, so that the lookup
+// derives its key as a real one does and walks every slot.
+void printLargeRoster(const KdfParams &kdf)
+{
+    std::vector<RosterRecord> records;
+    for (int i = 1; i <= 100000; ++i)
+        records.push_back({QStringLiteral("3401%1").arg(i), QStringLiteral("24%1").arg(i),
+                           QStringLiteral("张伟"), QString::number(i % 100), i + 1});
+    SealedImage image = sealRoster(records, fixtureSealOptions("bench-large"));
+    if (image.slotCount == 0)
+        return;
+    image.kdf.opslimit = kdf.opslimit;
+    image.kdf.memlimitBytes = kdf.memlimitBytes;
+    const RosterRecord &target = records.back();
+    const std::int32_t slot = image.slotOf.back();
+    const PairKey key = PairKey::derive(image.kdf, utf16(target.idCard), utf16(target.ticket));
+    const std::vector<unsigned char> entries[kColumnCount] = {
+        key.digest(Column::Zhunkaozhenghao, slot),
+        key.seal(Column::Xingming, slot, utf16(target.name),
+                 image.entrySizes[1] - PairKey::sealedSize(0)),
+        key.digest(Column::Shenfenzhenghao, slot),
+        key.seal(Column::Chengji, slot, utf16(target.score),
+                 image.entrySizes[3] - PairKey::sealedSize(0)),
+    };
+    for (std::size_t c = 0; c < image.columns.size(); ++c)
+        std::copy(entries[c].begin(), entries[c].end(),
+                  image.columns[c].begin() +
+                      std::ptrdiff_t(std::size_t(slot - 1) * image.entrySizes[c]));
+
+    const SealedRoster r = image.view();
+    const testsupport::FilledTables filled(r);
+    const RosterTables tables = filled.refs();
+    // Each lookup beside an Argon2id of its own, so that both sides of the
+    // ratio meet the same load.
+    std::int32_t found = 0;
+    std::vector<double> argons, hits, misses;
+    for (int i = 0; i < 7; ++i) {
+        argons.push_back(medianSeconds(1, [&] { PairKey::derive(image.kdf, u"1", u"2"); }));
+        hits.push_back(medianSeconds(1, [&] {
+            found = lookup(r, tables, utf16(target.idCard), utf16(target.ticket)).slot;
+        }));
+        misses.push_back(medianSeconds(
+            1, [&] { lookup(r, tables, utf16(target.idCard), utf16(records[0].ticket)); }));
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double argon = median(argons);
+    const double hit = median(hits);
+    const double miss = median(misses);
+    const double scanOnly = medianSeconds(21, [&] { scan(key, tables, r.slotCount); });
+    std::printf("lookup at %d slots (100,000 records): %.1f ms, %.3f x one Argon2id (%.1f ms "
+                "beside it; goal <= 1.3)%s\n",
+                r.slotCount, hit * 1e3, hit / argon, argon * 1e3,
+                found == slot ? "" : " FAILED: not found");
+    std::printf("  that finds nothing: %.1f ms, %.3f x one Argon2id\n", miss * 1e3, miss / argon);
+    std::printf("  the scan alone: %.2f ms, %.3f ms per 10,000 slots\n", scanOnly * 1e3,
+                scanOnly * 1e3 * 10000 / r.slotCount);
+}
+
 } // namespace
 
 // --argon2id-only: the first figure alone, for a bench that compares it with
@@ -88,11 +165,18 @@ int main(int argc, char **argv)
     o.seed = "bench";
     SealedImage image;
     const double sealing = medianSeconds(1, [&] { image = sealRoster(part, o); });
-    const double ideal = double(part.size()) * argon / cores;
-    std::printf("sealing %zu records on %d cores: %.2f s, ideal %.2f s, ratio %.2f\n", part.size(),
-                cores, sealing, ideal, sealing / ideal);
+    // The floor: every core deriving one key after another, each as fast as
+    // one core alone.
+    const double perSecond = double(part.size()) / sealing;
+    const double floor = cores / argon;
+    const double together = parallelArgon2idRate(r.kdf, cores);
+    std::printf("sealing %zu records on %d cores: %.2f s, %.1f records/s; floor %.1f/s (%.1f "
+                "Argon2id/s on one core x %d), %.2f of it\n",
+                part.size(), cores, sealing, perSecond, floor, 1 / argon, cores, perSecond / floor);
+    std::printf("  Argon2id alone on all %d cores at once: %.1f/s; sealing %.2f of that\n", cores,
+                together, perSecond / together);
     std::printf("  whole roster of %zu records, estimated: %.1f s\n", records.size(),
-                sealing * double(records.size()) / double(part.size()));
+                double(records.size()) / perSecond);
     const ProofResult proof = proveRoster(image.view(), part);
     std::printf(
         "proof of the same %zu records (%zu lookups): %.2f s, %.2f x sealing (goal <= 1.2)%s\n",
@@ -114,9 +198,10 @@ int main(int argc, char **argv)
 
     const PairKey key = PairKey::derive(r.kdf, utf16(last.idCard), utf16(records[0].ticket));
     const double scanOnly = medianSeconds(21, [&] { scan(key, tables, r.slotCount); });
-    std::printf("scan of %d slots alone: %.3f ms (%.2f us per slot)\n", r.slotCount, scanOnly * 1e3,
-                scanOnly * 1e6 / r.slotCount);
+    std::printf("scan of %d slots alone: %.3f ms (%.3f ms per 10,000 slots)\n", r.slotCount,
+                scanOnly * 1e3, scanOnly * 1e3 * 10000 / r.slotCount);
 
+    printLargeRoster(r.kdf);
     printStrengths(int(records.size()));
     return 0;
 }

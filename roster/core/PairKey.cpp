@@ -128,8 +128,11 @@ bool PairKey::slotDigests(std::int32_t first, std::size_t count, unsigned char *
 
 bool PairKey::sameDigest(const unsigned char *derived, std::span<const unsigned char> stored)
 {
+    // libsodium's constant-time compare of 32 bytes: a fraction of
+    // sodium_memcmp's cost, which byte by byte would be most of the scan.
+    static_assert(kDigestBytes == crypto_verify_32_BYTES);
     return stored.size() == std::size_t(kDigestBytes) &&
-           sodium_memcmp(derived, stored.data(), kDigestBytes) == 0;
+           crypto_verify_32(derived, stored.data()) == 0;
 }
 
 std::vector<unsigned char> PairKey::digest(Column column, std::int32_t slot) const

@@ -26,7 +26,7 @@ constexpr std::int64_t kChunkSlots = 128;
 // The derived digests of one chunk, wiped when the walk ends.
 struct DigestChunk
 {
-    unsigned char bytes[kChunkSlots * PairKey::kSlotDigestBytes];
+    unsigned char bytes[kChunkSlots * PairKey::kSlotDigestBytes] = {};
     ~DigestChunk() { secureZero(bytes, sizeof bytes); }
 };
 

@@ -195,7 +195,7 @@ QString tooManyRecords(int records, std::size_t slotBytes)
     return QStringLiteral("名单有 %1 条记录，封存后的名单要占 %2 MiB，超过了 %3 MiB 的上限"
                           "（网页版把封存的名单整个带在页面里，每位考生都要把它下载到手机上）：")
                .arg(records)
-               .arg(mib, 0, 'f', 1)
+               .arg(mib, 0, 'f', 2)
                .arg(kMaxTableBytes >> 20) +
            fit.arg(maxRecordsFor(slotBytes)) + QStringLiteral("，请把名单分成几份，分别发布");
 }

@@ -52,7 +52,7 @@ void TestLargeRoster::limitFollowsTheTablesSize()
     const SealedImage over =
         sealRoster(generated(kMaxRecords + 1), fixtureSealOptions("limit"), &error);
     QCOMPARE(over.slotCount, 0);
-    QVERIFY2(error.startsWith(u"名单有 161281 条记录，封存后的名单要占 32.0 MiB，超过了 32 MiB"_s),
+    QVERIFY2(error.startsWith(u"名单有 161281 条记录，封存后的名单要占 32.04 MiB，超过了 32 MiB"_s),
              qPrintable(error));
     QVERIFY2(error.contains(u"即使姓名和成绩都很短，一份名单最多 161280 条记录"_s),
              qPrintable(error));
