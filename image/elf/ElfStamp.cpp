@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace image::elf {
 
@@ -55,6 +56,8 @@ struct Layout
     // End of the file's contents other than the payload segment: headers,
     // tables, sections and segments.
     std::uint64_t restEnd = 0;
+    // No other header, table, section or segment shares the payload's bytes.
+    bool payloadAlone = true;
 };
 
 const std::string kNotOurs = "找不到载荷节 " + std::string(kPayloadSection) +
@@ -125,6 +128,8 @@ std::string parse(std::span<const unsigned char> f, Layout &out)
 
     out = Layout{};
     out.restEnd = std::max({kEhdrSize, phoff + phnum * kPhdrSize, shoff + shnum * kShdrSize});
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> others = {
+        {0, kEhdrSize}, {phoff, phnum * kPhdrSize}, {shoff, shnum * kShdrSize}};
     for (std::uint64_t i = 0; i < phnum; ++i) {
         ProgramHeader p;
         readPhdr(f, phoff + i * kPhdrSize, p);
@@ -186,8 +191,10 @@ std::string parse(std::span<const unsigned char> f, Layout &out)
         const ProgramHeader &p = out.segments[i];
         if (i != out.segment && p.memsz > 0 && p.vaddr + p.memsz > seg.vaddr)
             return damaged("载荷段上面还有别的段");
-        if (i != out.segment && p.filesz > 0)
+        if (i != out.segment && p.filesz > 0) {
             out.restEnd = std::max(out.restEnd, p.offset + p.filesz);
+            others.emplace_back(p.offset, p.filesz);
+        }
     }
     for (std::size_t i = 0; i < out.sections.size(); ++i) {
         const SectionHeader &o = out.sections[i];
@@ -195,9 +202,14 @@ std::string parse(std::span<const unsigned char> f, Layout &out)
             continue;
         if ((o.flags & kShfAlloc) != 0 && o.size > 0 && o.addr + o.size > seg.vaddr)
             return damaged("载荷段里还有别的节");
-        if (o.type != kShtNobits && o.size > 0)
+        if (o.type != kShtNobits && o.size > 0) {
             out.restEnd = std::max(out.restEnd, o.offset + o.size);
+            others.emplace_back(o.offset, o.size);
+        }
     }
+    for (const auto &[offset, size] : others)
+        if (offset < seg.offset + seg.filesz && seg.offset < offset + size)
+            out.payloadAlone = false;
     return {};
 }
 
@@ -239,6 +251,10 @@ Stamped stamp(std::span<const unsigned char> stock, std::span<const unsigned cha
     result.bytes.resize(std::size_t(offset), 0);
     result.bytes.insert(result.bytes.end(), payload.begin(), payload.end());
     std::span<unsigned char> out(result.bytes);
+    // An earlier payload left behind (strip moved it) is zeroed: no roster
+    // of an earlier release stays in the file, not even sealed.
+    if (base != seg.offset && layout.payloadAlone)
+        std::fill_n(out.begin() + std::ptrdiff_t(seg.offset), std::size_t(seg.filesz), 0);
     writeLe<8>(out, seg.at + 8, offset);
     writeLe<8>(out, seg.at + 32, payload.size());
     writeLe<8>(out, seg.at + 40, payload.size());

@@ -26,6 +26,7 @@ strips=("strip" "strip --remove-section=.comment --remove-section=.note"
 
 # gives_back PROGRAM PAYLOAD: PROGRAM, run, finds exactly PAYLOAD in its image.
 gives_back() { rm -f out && ./"$1" out && cmp -s out "$2"; }
+fails() { ! "$@"; }
 
 "$echo_stock" out0
 check "the stock program finds no payload in itself" test -f out0 -a ! -s out0
@@ -48,6 +49,9 @@ for how in "${strips[@]}"; do
 done
 check "a stripped stamped program is stamped again" "$stamp" --program stripped --payload b --out restripped
 check "... and finds the new payload" gives_back restripped b
+# holds FILE PAYLOAD: some of PAYLOAD's random bytes stand in FILE.
+holds() { python3 -c 'import sys; sys.exit(open(sys.argv[2], "rb").read()[1000:1100] not in open(sys.argv[1], "rb").read())' "$1" "$2"; }
+check "... and holds nothing of the earlier payload, which strip had moved" fails holds restripped a
 check "a stamped program is stamped again" "$stamp" --program echo-a --payload b --out echo-ab
 check "... and finds the new payload" gives_back echo-ab b
 "$stamp" --program "$echo_stock" --payload b --out echo-b
