@@ -123,8 +123,8 @@ async function main() {
 
   const size = Buffer.byteLength(html);
   const part = (id) => {
-    const m = new RegExp(`<script type="[^"]*" id="${id}"[^>]*>([\\s\\S]*?)</script>`).exec(html);
-    return m ? Buffer.byteLength(m[1]) : 0;
+    const m = new RegExp(`<(script|div)[^>]* id="${id}"[^>]*>([\\s\\S]*?)</\\1>`).exec(html);
+    return m ? Buffer.byteLength(m[2]) : 0;
   };
   const wasm = part('sq-wasm');
   const worker = part('sq-worker');

@@ -106,8 +106,7 @@ EMSCRIPTEN_KEEPALIVE int sq_lookup()
     const auto *units = reinterpret_cast<const char16_t *>(e.typed.data());
     const std::u16string_view idCard(units, e.idUnits);
     const std::u16string_view ticket(units + e.idUnits, e.ticketUnits);
-    roster::LookupAnswer answer =
-        roster::lookup(e.payload.roster, e.tables.refs(), idCard, ticket);
+    roster::LookupAnswer answer = roster::lookup(e.payload.roster, e.tables.refs(), idCard, ticket);
     // The typed numbers served the key derivation only; freeing wipes them.
     e.typed = roster::SecureBuffer();
     e.idUnits = e.ticketUnits = 0;

@@ -20,8 +20,10 @@ inline constexpr std::uint64_t kMemoryPageBytes = 65536;
 // pair key, the answer) and the heap's own bookkeeping.
 inline constexpr std::uint64_t kEngineMarginBytes = std::uint64_t(16) << 20;
 
-// wasm32 addresses 4 GiB; browsers lend a page no more than half of that.
-inline constexpr std::uint64_t kMostMemoryBytes = std::uint64_t(2048) << 20;
+// What browsers lend a page at most (wasm32 addresses 4 GiB, they lend no
+// more than half of it): the engine is linked with this maximum, and a
+// payload that would need more is refused. app/web/CMakeLists.txt gives it.
+inline constexpr std::uint64_t kMostMemoryBytes = std::uint64_t(SQ_WEB_MOST_MEMORY_MIB) << 20;
 
 // The four tables' slots: each a pointer and a length, 8 bytes in wasm32,
 // counted as on a 64-bit host so that the figure stays above the engine's.

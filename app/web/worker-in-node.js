@@ -58,7 +58,7 @@ function startWorker(source) {
 // worker's script, the engine's WebAssembly and the payload decoded with
 // atob, the page count beside the payload (0 when the page does not say).
 function pageParts(html) {
-  const element = (id) => new RegExp(`<script type="[^"]*" id="${id}"([^>]*)>([\\s\\S]*?)</script>`).exec(html);
+  const element = (id) => new RegExp(`<(script|div)[^>]* id="${id}"([^>]*)>([\\s\\S]*?)</\\1>`).exec(html);
   const bytes = (text) => {
     let binary = '';
     try {
@@ -71,8 +71,8 @@ function pageParts(html) {
   const payload = element('sq-payload');
   if (!worker || !wasm || !payload)
     throw new Error('not the score-query page');
-  const pages = /data-memory-pages="(\d+)"/.exec(payload[1]);
-  return { worker: worker[2], wasm: bytes(wasm[2]), payload: bytes(payload[2]), pages: pages ? Number(pages[1]) : 0 };
+  const pages = /data-memory-pages="(\d+)"/.exec(payload[2]);
+  return { worker: worker[3], wasm: bytes(wasm[3]), payload: bytes(payload[3]), pages: pages ? Number(pages[1]) : 0 };
 }
 
 // The page's worker, sent 'start' as the page sends it; resolves with the

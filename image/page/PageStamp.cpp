@@ -198,11 +198,11 @@ std::string_view valueOf(std::string_view page, const Attribute *a)
 // The places the stamp writes, each found exactly once.
 struct Slots
 {
-    Range policy;       // the policy meta tag's content="…"
-    Range title;        // the message box's caption
-    Range help;         // the instructions
-    Range memoryPages;  // data-memory-pages="…" of the payload's element
-    Range payload;      // the payload's base64 text
+    Range policy;      // the policy meta tag's content="…"
+    Range title;       // the message box's caption
+    Range help;        // the instructions
+    Range memoryPages; // data-memory-pages="…" of the payload's element
+    Range payload;     // the payload's base64 text
 };
 
 constexpr std::string_view kPayloadId = "sq-payload";
@@ -243,8 +243,8 @@ std::optional<Slots> findSlots(std::string_view page, const std::vector<Tag> &ta
         if (id == kPayloadId && !once(payload, tag))
             return std::nullopt;
     }
-    if (!policy || !title || !help || !payload || payload->name != "script" ||
-        valueOf(page, payload->attribute("type")) != "application/octet-stream")
+    if (!policy || !title || !help || !payload || payload->name != "div" ||
+        !payload->attribute("hidden"))
         return std::nullopt;
     const Attribute *csp = policy->attribute("content");
     const Attribute *pages = payload->attribute("data-memory-pages");
@@ -252,9 +252,10 @@ std::optional<Slots> findSlots(std::string_view page, const std::vector<Tag> &ta
         return std::nullopt;
     const std::optional<Range> titleText = content(page, *title);
     const std::optional<Range> helpText = content(page, *help);
-    if (!titleText || !helpText)
+    const std::optional<Range> payloadText = content(page, *payload);
+    if (!titleText || !helpText || !payloadText)
         return std::nullopt;
-    return Slots{csp->value, *titleText, *helpText, pages->value, payload->rawText};
+    return Slots{csp->value, *titleText, *helpText, pages->value, *payloadText};
 }
 
 std::optional<Slots> slotsOf(std::string_view page)
@@ -266,8 +267,7 @@ std::optional<Slots> slotsOf(std::string_view page)
 }
 
 // `page` with each range replaced, the ranges in ascending order.
-std::string replaced(std::string_view page,
-                     std::vector<std::pair<Range, std::string>> edits)
+std::string replaced(std::string_view page, std::vector<std::pair<Range, std::string>> edits)
 {
     std::sort(edits.begin(), edits.end(),
               [](const auto &a, const auto &b) { return a.first.begin < b.first.begin; });
@@ -291,8 +291,7 @@ bool runs(std::string_view page, const Tag &tag)
     if (!type)
         return true;
     const std::string t = lowered(valueOf(page, type));
-    return t.empty() || t == "text/javascript" || t == "application/javascript" ||
-           t == "module";
+    return t.empty() || t == "text/javascript" || t == "application/javascript" || t == "module";
 }
 
 // The CSP source expression that allows exactly this inline text, hashed as
@@ -478,8 +477,9 @@ Stamped stamp(std::span<const unsigned char> stock, std::span<const unsigned cha
 
     const std::uint64_t bytes = web::memoryBytes(read.roster, payload.size());
     if (bytes > web::kMostMemoryBytes)
-        return failed("网页里每次查询要向浏览器借 " + std::to_string((bytes + (1 << 20) - 1) >> 20) +
-                      " MiB 内存（其中密钥派生 " + std::to_string(read.roster.kdf.memlimitBytes >> 20) +
+        return failed("网页里每次查询要向浏览器借 " +
+                      std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB 内存（其中密钥派生 " +
+                      std::to_string(read.roster.kdf.memlimitBytes >> 20) +
                       " MiB），浏览器最多借给网页 " + std::to_string(web::kMostMemoryBytes >> 20) +
                       " MiB：请降低查询强度（--memlimit-mib）后重新封装");
 

@@ -1,7 +1,8 @@
 // The web page's stamp: a payload put into a copy of the stock page, and read
 // back out of a stamped one. The stock page (tools/webpage) carries the
-// engine and no roster; the stamp writes the payload in base64 into its
-// non-executed <script type="application/octet-stream" id="sq-payload">,
+// engine and no roster; the stamp writes the payload in base64 as the text
+// of its hidden <div id="sq-payload"> (plain data: a browser neither runs nor
+// shows it, and parses it fast where a script's text of megabytes is slow),
 // the memory the engine needs for it beside it (data-memory-pages), the texts
 // that come from it (the application title as the message box's caption, the
 // office's phone number in the instructions, escaped for HTML), and the

@@ -48,7 +48,7 @@ QByteArray between(const QByteArray &page, const QByteArray &open, const QByteAr
 
 QByteArray payloadText(const QByteArray &page)
 {
-    return between(page, "<script type=\"application/octet-stream\" id=\"sq-payload\"", "</script>");
+    return between(page, "<div id=\"sq-payload\"", "</div>");
 }
 
 QByteArray withPayloadText(QByteArray page, const QByteArray &text)
@@ -61,7 +61,7 @@ QByteArray withPayloadText(QByteArray page, const QByteArray &text)
 qint64 memoryPagesOf(const QByteArray &page)
 {
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("id=\"sq-payload\" data-memory-pages=\"(\\d+)\""))
+        QRegularExpression(QStringLiteral("id=\"sq-payload\" hidden data-memory-pages=\"(\\d+)\""))
             .match(QString::fromUtf8(page));
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
@@ -77,15 +77,15 @@ QByteArray policyOf(const QByteArray &page)
 
 QByteArray sha256Source(const QByteArray &text)
 {
-    return "'sha256-" + QCryptographicHash::hash(text, QCryptographicHash::Sha256).toBase64() +
-           "'";
+    return "'sha256-" + QCryptographicHash::hash(text, QCryptographicHash::Sha256).toBase64() + "'";
 }
 
 // What the policy must say for this page: its one script that runs (the one
 // with no type) and its one style, by SHA-256, and nothing of the data.
 QByteArray expectedPolicy(const QByteArray &page)
 {
-    return "default-src 'none'; script-src " + sha256Source(between(page, "<script>", "</script>")) +
+    return "default-src 'none'; script-src " +
+           sha256Source(between(page, "<script>", "</script>")) +
            " 'wasm-unsafe-eval'; style-src " + sha256Source(between(page, "<style>", "</style>")) +
            "; img-src data:; worker-src blob:; base-uri 'none'; form-action 'none'";
 }
@@ -196,7 +196,8 @@ void TestPageStamp::textsComeFromThePayload()
     const QByteArray page = arrayOf(image::page::stamp(m_stock, m_payload).bytes);
     QCOMPARE(between(page, "<h2 class=\"sq-dialog-title\" id=\"sq-dialog-title\"", "</h2>"),
              QByteArray("成绩查询&lt;试&gt;&amp;&#39;卷&#39;"));
-    const QByteArray help = between(page, "<section class=\"sq-help\" id=\"sq-help\"", "</section>");
+    const QByteArray help =
+        between(page, "<section class=\"sq-help\" id=\"sq-help\"", "</section>");
     // The extension is dialled after a pause.
     QVERIFY2(help.contains("在查询过程中，如有疑问请致电<a href=\"tel:0551-1234567,8001\">"
                            "0551-1234567-8001</a>。</p>"),
@@ -293,26 +294,26 @@ void TestPageStamp::notThisProgramsPage_data()
 {
     QTest::addColumn<QByteArray>("page");
     const QByteArray stock = arrayOf(m_stock);
-    const QByteArray element =
-        "<script type=\"application/octet-stream\" id=\"sq-payload\" data-memory-pages=\"" +
-        QByteArray::number(web::kBarePages) + "\"></script>";
+    const QByteArray element = "<div id=\"sq-payload\" hidden data-memory-pages=\"" +
+                               QByteArray::number(web::kBarePages) + "\"></div>";
     QVERIFY(stock.contains(element));
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("another page") << QByteArray("<!DOCTYPE html>\n<p>score-query</p>\n");
     QTest::newRow("no payload element") << QByteArray(stock).replace(element, "");
     QTest::newRow("two payload elements") << QByteArray(stock).replace(element, element + element);
     QTest::newRow("a payload element with no memory beside it")
-        << QByteArray(stock).replace(element, "<script type=\"application/octet-stream\" "
-                                              "id=\"sq-payload\"></script>");
+        << QByteArray(stock).replace(element, "<div id=\"sq-payload\" hidden></div>");
+    QTest::newRow("a payload element that shows")
+        << QByteArray(stock).replace(element, QByteArray(element).replace(" hidden", ""));
     QTest::newRow("cut off inside the worker's script")
         << stock.left(stock.indexOf("id=\"sq-worker\"") + 1000);
     // Only markup counts: the same text inside a script is no place for it.
     QTest::newRow("the payload element only inside a script's text")
-        << QByteArray(stock).replace(element, "").replace(
-               "<script>", "<script>var s = '" + QByteArray(element).replace("</script>", "") +
-                               "';\n");
-    QTest::newRow("no policy")
-        << QByteArray(stock).replace("http-equiv=\"Content-Security-Policy\"", "name=\"x\"");
+        << QByteArray(stock)
+               .replace(element, "")
+               .replace("<script>", "<script>var s = '" + element + "';\n");
+    QTest::newRow("no policy") << QByteArray(stock).replace(
+        "http-equiv=\"Content-Security-Policy\"", "name=\"x\"");
 }
 
 void TestPageStamp::notThisProgramsPage()
@@ -350,7 +351,8 @@ void TestPageStamp::payloadReadAsAtobReadsIt()
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, bytes);
     QFETCH(bool, carries);
-    const QByteArray page = withPayloadText(arrayOf(image::page::stamp(m_stock, m_payload).bytes), text);
+    const QByteArray page =
+        withPayloadText(arrayOf(image::page::stamp(m_stock, m_payload).bytes), text);
     const std::optional<Bytes> back = image::page::stampedPayload(bytesOf(page));
     QCOMPARE(bool(back), carries);
     if (back)

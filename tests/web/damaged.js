@@ -1,10 +1,10 @@
 // Pages that have lost their payload or part of it, made from a stamped page
 // and the stock page: in each, the page must say that the program file is
 // incomplete or damaged, and take no input. The payload stands in the page
-// as base64 in <script type="application/octet-stream" id="sq-payload">.
+// as base64, the text of <div id="sq-payload" hidden>.
 'use strict';
 
-const PAYLOAD = /(<script type="application\/octet-stream" id="sq-payload"[^>]*>)([\s\S]*?)(<\/script>)/;
+const PAYLOAD = /(<div id="sq-payload"[^>]*>)([^<]*)(<\/div>)/;
 
 function payloadOf(html) {
   const m = PAYLOAD.exec(html);

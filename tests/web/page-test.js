@@ -467,7 +467,7 @@ async function main() {
   const roster = records(opts.roster);
   const fixture = records(opts['fixture-roster']);
   // The memory the stamp found the phone page's payload to need.
-  const pagePages = Number(/id="sq-payload" data-memory-pages="(\d+)"/.exec(fs.readFileSync(opts.page, 'utf8'))[1]);
+  const pagePages = Number(/id="sq-payload" hidden data-memory-pages="(\d+)"/.exec(fs.readFileSync(opts.page, 'utf8'))[1]);
   const damaged = damagedPages(fs.readFileSync(opts.stock, 'utf8'), fs.readFileSync(opts.page, 'utf8'));
   const web = await serve(opts.page, damaged);
   const started = Date.now();

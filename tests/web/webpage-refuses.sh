@@ -31,7 +31,7 @@ run() {
         fail "$name: exit $rc, expected $want"; sed 's/^/    | /' "$tmp/log"
     elif [ "$want" -ne 0 ] && [ -e "$out" ]; then
         fail "$name: refused, but wrote a page"
-    elif [ "$want" -eq 0 ] && ! grep -qE '<script type="application/octet-stream" id="sq-payload" data-memory-pages="[1-9][0-9]*"></script>' "$out"; then
+    elif [ "$want" -eq 0 ] && ! grep -qE '<div id="sq-payload" hidden data-memory-pages="[1-9][0-9]*"></div>' "$out"; then
         fail "$name: the page has no empty place for the payload"
     else
         pass "$name"
