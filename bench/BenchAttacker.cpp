@@ -14,7 +14,7 @@
 // The fastest one gives the times of the guessing cases, for this machine's
 // cores and for two; a graphics card's rate is estimated from a published
 // measurement, not measured.
-#include "roster/core/BuiltInRoster.h"
+#include "bench/ReleaseRoster.h"
 #include "roster/core/PairKey.h"
 #include "roster/core/ScoreLookup.h"
 #include "roster/intake/RosterIntake.h"
@@ -388,15 +388,11 @@ int main()
 {
     if (!initCrypto())
         return 1;
-    const SealedRoster &r = builtInRoster();
-    QFile csv(QStringLiteral(SQ_BUILTIN_CSV));
-    if (!csv.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "bench_attacker: cannot read %s\n", SQ_BUILTIN_CSV);
+    const auto release = bench::loadRelease("bench_attacker");
+    if (!release)
         return 1;
-    }
-    const std::vector<RosterRecord> records = checkRoster(csv.readAll()).records;
-    if (records.empty())
-        return 1;
+    const SealedRoster &r = release->payload.roster;
+    const std::vector<RosterRecord> &records = release->records;
 
     // The defender: one lookup of the program, of the last record.
     const FilledTables filled(r);

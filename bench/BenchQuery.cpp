@@ -3,7 +3,7 @@
 // full strength. In-process, on the offscreen platform: no X needed.
 #include "app/qt/Fonts.h"
 #include "app/qt/Form1.h"
-#include "roster/core/BuiltInRoster.h"
+#include "bench/ReleaseRoster.h"
 #include "roster/core/PairKey.h"
 #include "roster/intake/RosterIntake.h"
 
@@ -37,18 +37,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app::fonts::installSubstitutes();
 
-    QFile csv(QStringLiteral(SQ_BUILTIN_CSV));
-    if (!csv.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "bench_query: cannot read %s\n", SQ_BUILTIN_CSV);
+    const auto release = bench::loadRelease("bench_query");
+    if (!release)
         return 1;
-    }
-    const std::vector<roster::RosterRecord> records = roster::checkRoster(csv.readAll()).records;
-    if (records.empty())
-        return 1;
+    const std::vector<roster::RosterRecord> &records = release->records;
     // The file's last record: every lookup walks all slots, wherever its
     // record stands, so any record would do.
     const roster::RosterRecord &last = records.back();
-    const roster::SealedRoster &r = roster::builtInRoster();
+    const roster::SealedRoster &r = release->payload.roster;
 
     app::Form1 form(r, {QStringLiteral("bench"), QStringLiteral("0000-0000000")});
     form.show();

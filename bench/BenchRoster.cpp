@@ -1,7 +1,7 @@
 // Sealing and lookup costs, each against the one Argon2id it is built on:
 // sealing throughput against the machine's floor, the lookup on the build's
 // roster and on one of 100,000 records, and the scan per 10,000 slots.
-#include "roster/core/BuiltInRoster.h"
+#include "bench/ReleaseRoster.h"
 #include "roster/core/ScoreLookup.h"
 #include "roster/intake/Proof.h"
 #include "roster/intake/RosterIntake.h"
@@ -141,13 +141,11 @@ void printLargeRoster(const KdfParams &kdf)
 int main(int argc, char **argv)
 {
     const bool argon2idOnly = argc > 1 && std::string(argv[1]) == "--argon2id-only";
-    const SealedRoster &r = builtInRoster();
-    QFile csv(QStringLiteral(SQ_BUILTIN_CSV));
-    if (!csv.open(QIODevice::ReadOnly))
+    const auto release = bench::loadRelease("bench_roster");
+    if (!release)
         return 1;
-    const std::vector<RosterRecord> records = checkRoster(csv.readAll()).records;
-    if (records.empty())
-        return 1;
+    const SealedRoster &r = release->payload.roster;
+    const std::vector<RosterRecord> &records = release->records;
 
     const double argon = medianSeconds(
         5, [&] { PairKey::derive(r.kdf, utf16(records[0].idCard), utf16(records[0].ticket)); });

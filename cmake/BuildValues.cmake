@@ -87,7 +87,6 @@ if(NOT EXISTS "${SCORE_QUERY_ROSTER}" OR IS_DIRECTORY "${SCORE_QUERY_ROSTER}")
         " 请把导出的 CSV 文件放到这里，或者在命令里写明它的位置，\n"
         " 例如 -DSCORE_QUERY_ROSTER=\"$PWD/名单.csv\"。")
 endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${SCORE_QUERY_ROSTER}")
 
 if(SCORE_QUERY_BUILD_SEED STREQUAL "")
     set(_seed_file "${CMAKE_BINARY_DIR}/build-seed.txt")
@@ -128,10 +127,11 @@ endif()
 set(SCORE_QUERY_EFFECTIVE_CONFIRMED_IDS "${SQ_VALUE_CONFIRMED_IDS}")
 
 # The release's version is known only once the roster is sealed and proven:
-# the office's, or the project's tagged from the sealed tables. The build
-# writes it to ${SCORE_QUERY_RELEASE_VERSION_FILE} (see CMakeLists.txt) from
-# what this file records here; the packages, the other trees and ./dev read it.
+# the office's, or the project's tagged from the sealed tables. The release
+# step (cmake/Release.cmake) writes the stamped programs to
+# ${SCORE_QUERY_RELEASE_DIR} and the version of the payload it proved to
+# ${SCORE_QUERY_RELEASE_VERSION_FILE}; the packages and ./dev read it there.
+set(SCORE_QUERY_RELEASE_DIR "${CMAKE_BINARY_DIR}/release" CACHE INTERNAL
+    "What the release step writes: the stamped programs and their SHA256SUMS")
 set(SCORE_QUERY_RELEASE_VERSION_FILE "${CMAKE_BINARY_DIR}/release-version.txt"
-    CACHE INTERNAL "The release's version, written by the build once the roster is proven")
-file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/buildvalues/version-given.txt"
-    CONTENT "${PROJECT_VERSION}\n${SCORE_QUERY_VERSION}\n" @ONLY)
+    CACHE INTERNAL "The release's version, written by the release step once the roster is proven")

@@ -26,32 +26,31 @@ set(_doc_dir "${CMAKE_INSTALL_DATAROOTDIR}/doc/score-query")
 configure_file("${_pkg_src}/score-query.desktop.in" "${_pkg_out}/score-query.desktop" @ONLY)
 configure_file("${_pkg_src}/copyright.in" "${_pkg_out}/copyright" @ONLY)
 # The changelog and man page carry the release's version, which is known
-# only once the build has proven the roster: configured now with the version
-# left as @SCORE_QUERY_VERSION@, filled in by the build.
+# only once the release step has sealed and proven the roster: configured
+# now with the version left as @SCORE_QUERY_VERSION@, filled in and
+# compressed by that step (cmake/Release.cmake).
 function(_sq_configure_but_version in out)
     set(SCORE_QUERY_VERSION "@SCORE_QUERY_VERSION@")
     configure_file("${in}" "${out}" @ONLY)
 endfunction()
-
-# Debian wants these gzip -9 without a name or time stamp (-n), so the
-# package is the same however often it is built.
-set(_gz)
-foreach(f changelog score-query.1)
-    _sq_configure_but_version("${_pkg_src}/${f}.in" "${_pkg_out}/${f}.in")
-    add_custom_command(OUTPUT "${_pkg_out}/${f}.gz"
-        COMMAND ${CMAKE_COMMAND} -DIN=${_pkg_out}/${f}.in -DOUT=${_pkg_out}/${f}
-            -DVERSION_FILE=${SCORE_QUERY_RELEASE_VERSION_FILE}
-            -P "${CMAKE_CURRENT_LIST_DIR}/ReleaseVersionText.cmake"
-        COMMAND gzip -9nkf "${_pkg_out}/${f}"
-        DEPENDS "${_pkg_out}/${f}.in" "${SCORE_QUERY_RELEASE_VERSION_FILE}"
-            "${CMAKE_CURRENT_LIST_DIR}/ReleaseVersionText.cmake"
-        COMMENT "为安装包写入版本号并压缩 ${f}"
-        VERBATIM)
-    list(APPEND _gz "${_pkg_out}/${f}.gz")
+foreach(f IN LISTS SCORE_QUERY_VERSIONED_TEXTS)
+    get_filename_component(name "${f}" NAME)
+    _sq_configure_but_version("${_pkg_src}/${name}.in" "${f}.in")
 endforeach()
-add_custom_target(score_query_package_files ALL DEPENDS ${_gz} "${SCORE_QUERY_ICON_PNG}" "${SCORE_QUERY_ICON_ICO}")
 
-install(TARGETS score-query RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program the packages carry is the release's: the stock program with
+# the office's roster stamped into it, stripped as install(TARGETS) would be
+# (the payload lives in a loaded segment, which strip keeps).
+install(PROGRAMS "${SCORE_QUERY_RELEASE_DIR}/score-query" DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\"
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/score-query\"
+            RESULT_VARIABLE rc)
+        if(NOT rc EQUAL 0)
+            message(FATAL_ERROR \"strip score-query: \${rc}\")
+        endif()
+    endif()")
 install(FILES "${_pkg_out}/score-query.desktop" DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
 install(FILES "${SCORE_QUERY_ICON_PNG}" DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/48x48/apps)
 install(FILES "${SCORE_QUERY_ICON_ICO}" DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/pixmaps)

@@ -1,7 +1,8 @@
 # The Windows tree (CMAKE_SYSTEM_NAME Windows, cmake/toolchains/MinGW64.cmake):
-# the runtime core, the sealed roster of the Linux tree, the toolkit-free
-# form, the Win32 front-end score-query.exe, and the tests that run on
-# Windows (under Wine here) or on what the tree built.
+# the runtime core, the toolkit-free form, the Win32 front-end: the stock
+# score-query.exe, with no roster in it, which the release step stamps; and
+# the tests that run on Windows (under Wine here) or on what the tree built.
+# From the Linux tree it takes the icon and the host tools only.
 
 include(${CMAKE_CURRENT_LIST_DIR}/HostBuild.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Publisher.cmake)
@@ -19,13 +20,6 @@ add_subdirectory(roster/core)
 # The program's own payload, and the stampers (cross-built: they stay
 # toolkit-free C++ that a Windows tool can use).
 add_subdirectory(image)
-
-# The Linux tree's sealed roster, compiled as it is, and only once the Linux
-# tree has proven it: a failed proof removes the stamp, and the build stops.
-add_library(sq_roster_builtin STATIC "${SCORE_QUERY_HOST_SEALED_SOURCE}")
-set_source_files_properties("${SCORE_QUERY_HOST_SEALED_SOURCE}" PROPERTIES
-    OBJECT_DEPENDS "${SCORE_QUERY_HOST_PROOF_STAMP}")
-target_link_libraries(sq_roster_builtin PUBLIC sq_roster_core)
 
 add_subdirectory(app/form)
 add_subdirectory(app/win32)

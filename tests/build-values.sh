@@ -2,8 +2,8 @@
 # build-values.sh SOURCE_DIR: a wrong build value must stop CMake's configure
 # step with the Chinese message that names it, as the rules (roster/values,
 # asked through tools/buildvalues) word it; a right one must pass, and reach
-# the build as the program will show it (the phone number in ASCII) or as the
-# release's version will be made from it.
+# the release step as the program will show it (the phone number in ASCII)
+# or as the release's version will be made from it.
 set -uo pipefail
 src=$1
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/build-values.XXXXXX")
@@ -65,9 +65,9 @@ refused_naming() {
 }
 
 # accepted "KEY=VALUE..." -DVAR=value...: configure passes, and each KEY has
-# VALUE: phone (what the program shows and the cache keeps), given (the
-# office's version as the build records it for the release's), says (a
-# line configure prints).
+# VALUE: phone (what the release step stamps in for the program to show, and
+# the cache keeps), given (the office's version as the release step is given
+# it; empty: none given), says (a line configure prints).
 accepted() {
     local wants=$1 i=$((n += 1))
     shift
@@ -78,19 +78,23 @@ accepted() {
             problems+=("refused: $(sed -n '/CMake Error/,/Call Stack/p' "$dir.log")")
         else
             cache() { sed -n "s/^$1:[A-Z]*=//p" "$dir/CMakeCache.txt"; }
+            # OPTION's value on the release step's command line (rostergen release).
+            release_arg() {
+                grep -rh -m1 --include=build.ninja --include=build.make ' release --in ' "$dir" |
+                    grep -o -- " $1 [^ ]*" | sed "s/^ $1 //"
+            }
             IFS=';' read -r -a pairs <<<"$wants"
             for pair in "${pairs[@]}"; do
                 key=${pair%%=*} want=${pair#*=}
                 case $key in
                 phone)
-                    have=$(sed -n 's/^#define SCORE_QUERY_CONTACT_PHONE_TEXT "\(.*\)"$/\1/p' \
-                        "$dir/generated/app/qt/BuildConfig.h")
+                    have=$(release_arg --phone)
                     [ "$have" = "$want" ] || problems+=("the program shows '$have', wanted '$want'")
                     [ "$(cache SCORE_QUERY_CONTACT_PHONE)" = "$want" ] ||
                         problems+=("the cache keeps '$(cache SCORE_QUERY_CONTACT_PHONE)', wanted '$want'")
                     ;;
                 given)
-                    have=$(sed -n 2p "$dir/buildvalues/version-given.txt")
+                    have=$(release_arg --version)
                     [ "$have" = "$want" ] || problems+=("version given as '$have', wanted '$want'")
                     ;;
                 says)

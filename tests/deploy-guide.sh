@@ -15,9 +15,9 @@
 # first build, of the sample itself, seals those 40 too. Besides the exit statuses:
 #   - `rostergen check` on the guide's deliberately broken practice file
 #     (a name containing 坏名单) must exit 1 and print an 错误 line;
-#   - `./dev build` on that file must fail at the sealing (FAILED), say so in
-#     Chinese, and take away the program the earlier build made and any
-#     packages: a failed build leaves nothing to mistake for a new one;
+#   - `./dev build` on that file must fail at the release step (FAILED), say
+#     so in Chinese, and take away the release the earlier build made and
+#     any packages: a failed build leaves nothing to mistake for a new one;
 #   - every output line the guide shows for the practice files (```text
 #     lines starting with 练习) must be printed by the commands verbatim;
 #   - every -DNAME=VALUE of a `./dev` command must end up in the build's
@@ -32,11 +32,20 @@
 # packages. In their place the .deb that `./dev package` wrote is examined
 # for what those commands rely on (see check_install / check_remove).
 #
-# The guide builds twice (once with the sample, once with its own values and
-# 名单.csv), each sealing and proving its roster at full strength, and once more with the
-# broken practice file, which stops at its check: about 75 s on 2 cores
-# when it runs alone. BUILD_DIR is only where the scratch copy lives; the
-# guide's own build values differ from a normal build, so it is not reused.
+# After the guide, one score of 名单.csv is changed and the guide's build
+# with the office's values runs again, under strace: it must run no
+# compiler, linker or emcc (the stock programs are built once), end in a
+# proven release, and take at most the sealing and proof it reports plus
+# 10 s. The scratch tree's stock programs must be byte-identical to
+# BUILD_DIR's (tests/reproducible.sh), as anyone rebuilding the tree to
+# check a release would find.
+#
+# The guide builds the stock programs once and releases three times (the
+# sample, its own values and 名单.csv, the corrected 名单.csv), each sealing
+# and proving its roster at full strength, and once more with the broken
+# practice file, which stops at its check. BUILD_DIR is only where the
+# scratch copy lives; the guide's own build values differ from a normal
+# build, so it is not reused.
 set -uo pipefail
 
 # extract GUIDE: one tagged, tab-separated line per finding, in order:
@@ -132,6 +141,7 @@ shopt -u nullglob dotglob
 # sealed and proved by the real build; 400 here cost the two builds some
 # 1700 Argon2id more and checked nothing more.
 head -n 41 "$tree/roster/sample-roster.csv" >"$tree/名单.csv" || exit 2
+cp "$tree/名单.csv" "$work/office.csv" || exit 2
 # The guide's first build seals the project's sample roster: for that build
 # alone the copy's sample holds the same first 40 records, and all 1277
 # again for the practice that follows it, which counts them.
@@ -272,8 +282,8 @@ while IFS= read -r cmd; do
         ;;
     esac
     log="$work/command-$n.log"
-    had_program=no
-    [ -e "$tree/build/bin/score-query" ] && had_program=yes
+    had_release=no
+    [ -e "$tree/build/release/score-query" ] && had_release=yes
     start=$SECONDS
     (cd "$tree" && bash -eo pipefail -c "$cmd") </dev/null >"$log" 2>&1
     rc=$?
@@ -292,14 +302,14 @@ while IFS= read -r cmd; do
         continue
     fi
     if [[ $cmd == "./dev build"*坏名单* ]]; then
-        if [ $had_program = no ]; then
-            fail "$cmd: no program from an earlier build was there to be taken away"
+        if [ $had_release = no ]; then
+            fail "$cmd: no release from an earlier build was there to be taken away"
         elif [ $rc -ne 0 ] && grep -q '^FAILED: ' "$log" && grep -qF 'dev：构建没有成功' "$log" &&
-            [ ! -e "$tree/build/bin/score-query" ] && [ ! -e "$tree/build/packages" ]; then
-            pass "$cmd: fails at the sealing and leaves no program or package ($took)"
+            [ ! -e "$tree/build/release" ] && [ ! -e "$tree/build/packages" ]; then
+            pass "$cmd: fails at the release step and leaves no release or package ($took)"
         else
             show_log "$log"
-            fail "$cmd: expected a failure at the sealing, a dev：构建没有成功 line and no build/bin/score-query or build/packages; got exit $rc$([ -e "$tree/build/bin/score-query" ] && echo ', the earlier program still there')"
+            fail "$cmd: expected a failure at the release step, a dev：构建没有成功 line and no build/release or build/packages; got exit $rc$([ -e "$tree/build/release" ] && echo ', the earlier release still there')"
         fi
         continue
     fi
@@ -344,6 +354,63 @@ for i in $(sed -n 's/^error\t\([0-9]*\)\t.*/\1/p' "$work/extracted"); do
     fi
     rm -rf "$work/error-$i"
 done
+
+# --- a corrected roster: the release step alone ----------------------------------
+# The guide's build with the office's values, again after one score changed.
+office=$(grep -m1 -F '$PWD/名单.csv' "$work/commands" | grep '^\./dev build ')
+if [ -z "$office" ]; then
+    fail "the guide has no ./dev build of \$PWD/名单.csv to run again"
+else
+    # The guide has deleted the roster by now (its section 10): the office
+    # exports the corrected one again.
+    awk -F, -v OFS=, 'NR == 2 { $NF = ($NF == "1" ? "2" : "1") } { print }' "$work/office.csv" >"$tree/名单.csv" ||
+        exit 2
+    old_sums=$(cat "$tree/build/release/SHA256SUMS" 2>/dev/null)
+    log="$work/corrected.log"
+    start=$(date +%s.%N)
+    (cd "$tree" && strace -f --seccomp-bpf -qq -e trace=execve -e signal=none -o "$work/execve.log" \
+        bash -eo pipefail -c "$office") </dev/null >"$log" 2>&1
+    rc=$?
+    took=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
+    if [ $rc -eq 0 ]; then
+        pass "after one score changed: $office (${took%.*} s)"
+    else
+        show_log "$log"
+        fail "after one score changed: $office: exit $rc"
+    fi
+    # What ran: compilers, assemblers, linkers, Qt's generators and emcc, by
+    # their program names. Asked only for their version or help (the cross
+    # trees' libsodium cache checks the compiler's version, CMake's configure
+    # step moc's help), they compile nothing.
+    grep ' execve("' "$work/execve.log" | grep -vE 'execve\("[^"]*", \["[^"]*", "(--version|-h)"\]' |
+        grep -E 'execve\("([^"]*/)?(cc1|cc1plus|cc|c\+\+|g\+\+|gcc|as|ld|ld\.[a-z]+|collect2|lto1|clang[-+0-9.]*|ccache|x86_64-w64-mingw32-[^"]*|windres|emcc|em\+\+|emar|wasm-ld|wasm-opt|moc|rcc|uic)"' \
+        >"$work/compiled.log"
+    compiled=$(sed 's/.*execve("\([^"]*\)".*/\1/; s|.*/||' "$work/compiled.log" | sort -u | tr '\n' ' ')
+    [ -s "$work/compiled.log" ] && head -n 5 "$work/compiled.log" | cut -c1-400 | sed 's/^/    | /'
+    check "nothing was compiled or linked for it (ran: ${compiled:-none of them})" test ! -s "$work/compiled.log"
+    check "it ends in a proven release" grep -qx '核对完毕：40 名考生全部查询正确（用时 [0-9]* 秒）' "$log"
+    check "the release is new: SHA256SUMS changed" \
+        test -n "$old_sums" -a "$old_sums" != "$(cat "$tree/build/release/SHA256SUMS" 2>/dev/null)"
+    # Its cost beside the sealing and the proof it reports.
+    steps=$(sed -n 's/^\(封装\|核对\) [0-9]*\/[0-9]*，用时 \([0-9]*\) 秒$/\2/p' "$log" |
+        awk '{ s += $1; n++ } END { if (n == 2) print s }')
+    extra=$(awk -v t="$took" -v s="${steps:-0}" 'BEGIN { printf "%.1f", t - s }')
+    echo "the corrected release took $took s: sealing and proof ${steps:-?} s, the rest $extra s"
+    check "it took at most the sealing and the proof plus 10 s ($extra s more)" \
+        awk -v e="$extra" -v s="$steps" 'BEGIN { exit !(s != "" && e <= 10) }'
+fi
+
+# --- the stock programs are the tree's --------------------------------------------
+if [ -x "$src/tests/reproducible.sh" ]; then
+    if "$src/tests/reproducible.sh" "$build" "$tree/build" >"$work/reproducible.log" 2>&1; then
+        pass "the scratch build's stock programs are byte-identical to $build's"
+    else
+        show_log "$work/reproducible.log"
+        fail "the scratch build's stock programs differ from $build's"
+    fi
+else
+    fail "no tests/reproducible.sh to compare the stock programs with"
+fi
 
 [ $skipped -gt 0 ] && echo "($skipped commands skipped, listed above as skip:)"
 finish

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # dev-outputs.sh SOURCE_DIR: what `./dev build` and `./dev package` leave in
-# the output folder after each kind of success and failure. A copy of the
-# dev script (with the real package lists and .exe packaging beside it) runs
-# against stand-ins for cmake, cpack, the libsodium build and the package
-# tools, so a row costs no compiler: a failed configure, a failed roster
-# sealing, a build that links the program and then fails, a failed Windows
-# build, a failed web page, a packaging that fails half-way, and missing
-# packages must all leave no program, page or package of an earlier build; a
-# package run writes SHA256SUMS over every package, the Windows .exe and the
-# web page included.
+# the output folders (build/release/, build/packages/) after each kind of
+# success and failure. A copy of the dev script (with the real package lists
+# and .exe packaging beside it) runs against stand-ins for cmake, cpack, the
+# libsodium build and the package tools, so a row costs no compiler: a
+# failed configure, a failed stock build of any of the three trees, a
+# release step that fails (a roster that does not seal or prove) before or
+# after writing, a packaging that fails half-way, and missing packages must
+# all leave no release or package of an earlier run; a package run writes
+# SHA256SUMS over every package, the Windows .exe and the web page included.
 set -uo pipefail
 [ $# -eq 1 ] || { echo "usage: dev-outputs.sh SOURCE_DIR" >&2; exit 2; }
 src=$(cd "$1" && pwd) || exit 2
@@ -31,26 +31,26 @@ stub() { # stub NAME BODY: an executable NAME on the front of PATH
     chmod +x "$stubs/$1"
 }
 # Configure writes the cache that names the file the package step reads the
-# version from, which the Linux build writes; it links bin/score-query unless
-# told to fail before or after that, the Windows build (a tree named win32) bin/score-query.exe, the web
-# page's (a tree named web) its page.
+# version from. A build of the Linux tree, the Windows tree (a tree named
+# win32) or the web tree (web) succeeds unless told to fail; the release
+# target writes the stamped programs of this run, their SHA256SUMS and the
+# version file, unless told to fail before (a roster error) or after that.
 stub cmake '
-if [ "$1" = --build ] && [ "${2##*/}" = web ]; then
-    [ "${STUB_WEB:-ok}" = fail ] && { echo "FAILED: app/web/CMakeFiles/sq_engine.dir/Engine.cpp.o"; exit 1; }
-    echo "page $STUB_RUN" >"$2/score-query-1.0.0+5tub.html"
-    exit 0
-fi
-if [ "$1" = --build ] && [ "${2##*/}" = win32 ]; then
-    [ "${STUB_WIN32:-ok}" = fail ] && { echo "FAILED: app/win32/CMakeFiles/score-query.dir/main.cpp.obj"; exit 1; }
-    mkdir -p "$2/bin" && echo "exe $STUB_RUN" >"$2/bin/score-query.exe"
+if [ "$1" = --build ] && [ "${4:-}" = release ]; then
+    [ "${STUB_RELEASE:-ok}" = fail ] && { echo "名单.csv:2:1: 错误: 身份证号有误"; exit 1; }
+    mkdir -p "$2/release"
+    for f in score-query score-query.exe score-query.html; do echo "$f $STUB_RUN" >"$2/release/$f"; done
+    (cd "$2/release" && sha256sum -- * >SHA256SUMS)
+    echo 1.0.0+5tub >"$2/release-version.txt"
+    [ "${STUB_RELEASE:-ok}" = late ] && { echo "rostergen: 无法写入文件"; exit 1; }
     exit 0
 fi
 if [ "$1" = --build ]; then
-    [ "${STUB_BUILD:-ok}" = fail ] && { echo "FAILED: sq_roster_builtin/SealedRosterData.cpp"; exit 1; }
-    mkdir -p "$2/bin" && echo "program $STUB_RUN" >"$2/bin/score-query"
-    echo 1.0.0+5tub >"$2/release-version.txt"
-    echo "[165/165] Linking CXX executable bin/score-query"
-    [ "${STUB_BUILD:-ok}" = late ] && { echo "FAILED: tests/qt/test_soak"; exit 1; }
+    case ${2##*/} in
+    web) [ "${STUB_WEB:-ok}" = fail ] && { echo "FAILED: app/web/CMakeFiles/sq_engine.dir/Engine.cpp.o"; exit 1; } ;;
+    win32) [ "${STUB_WIN32:-ok}" = fail ] && { echo "FAILED: app/win32/CMakeFiles/score-query.dir/main.cpp.obj"; exit 1; } ;;
+    *) [ "${STUB_BUILD:-ok}" = fail ] && { echo "FAILED: app/qt/CMakeFiles/score-query.dir/main.cpp.o"; exit 1; } ;;
+    esac
     exit 0
 fi
 while [ $# -gt 0 ]; do [ "$1" = -B ] && dir=$2; shift; done
@@ -74,8 +74,8 @@ stub apt-get 'echo "apt-get must not run here" >&2; exit 99'
 # --- one row: run dev, then look at the output folder -------------------------
 # row NAME "ENV..." COMMAND RC PROGRAM PACKAGES MESSAGE
 #   RC        exit status wanted: 0, or "fail" for any other
-#   PROGRAM   yes / no: bin/score-query, win32/bin/score-query.exe and the
-#             web page of this run are there afterwards / none is there
+#   PROGRAM   yes / no: the release of this run (the three stamped programs
+#             and SHA256SUMS) is there afterwards / no release is there
 #   PACKAGES  the files wanted in packages/, space-separated ("-": no folder)
 #   MESSAGE   a line dev must print (grep -F), or "-"
 n=0
@@ -92,16 +92,12 @@ row() {
         [ $rc -ne 0 ] || problems+=("exit 0, wanted a failure")
     fi
     if [ "$want_program" = yes ]; then
-        grep -qx "program $n" "$build/bin/score-query" 2>/dev/null ||
-            problems+=("no bin/score-query of this run")
-        grep -qx "exe $n" "$build/win32/bin/score-query.exe" 2>/dev/null ||
-            problems+=("no win32/bin/score-query.exe of this run")
-        grep -qx "page $n" "$build/web/$page" 2>/dev/null ||
-            problems+=("no web/$page of this run")
+        for f in score-query score-query.exe score-query.html; do
+            grep -qx "$f $n" "$build/release/$f" 2>/dev/null || problems+=("no release/$f of this run")
+        done
+        [ -f "$build/release/SHA256SUMS" ] || problems+=("no release/SHA256SUMS")
     else
-        [ -e "$build/bin/score-query" ] && problems+=("bin/score-query is still there")
-        [ -e "$build/win32/bin/score-query.exe" ] && problems+=("win32/bin/score-query.exe is still there")
-        [ -e "$build/web/$page" ] && problems+=("web/$page is still there")
+        [ -e "$build/release" ] && problems+=("release/ is still there")
     fi
     local have
     if [ -d "$build/packages" ]; then
@@ -126,29 +122,31 @@ row() {
 deb=score-query_1.0.0+5tub_amd64.deb tgz=score-query-1.0.0+5tub-linux-amd64.tar.gz
 exe=score-query-1.0.0+5tub-windows-x64.exe page=score-query-1.0.0+5tub.html
 packed="SHA256SUMS $tgz $exe $exe.sha256 $page $page.sha256 $deb"
-failed_build="dev：构建没有成功，$build/bin/score-query 和 $build/packages/ 已删除，以免把以前的程序当成这一次的。"
+failed_build="dev：构建没有成功，$build/release/ 和 $build/packages/ 已删除，以免把以前的程序当成这一次的。"
 
-row "a build writes both programs and the web page" "" build 0 yes - -
+row "a build writes the release: three stamped programs and SHA256SUMS" "" build 0 yes - -
 row "a package run writes the packages, the .exe and SHA256SUMS" "" package 0 yes "$packed" \
     "dev：版本 1.0.0+5tub 的安装包和校验值 SHA256SUMS 在 $build/packages/ 里。"
-row "a wrong build value removes the earlier programs and packages" STUB_CONFIGURE=fail build fail no - \
+row "a wrong build value removes the earlier release and packages" STUB_CONFIGURE=fail build fail no - \
     "$failed_build"
 row "(packages again)" "" package 0 yes "$packed" -
-row "a roster that does not seal removes the earlier programs and packages" STUB_BUILD=fail build fail no - \
-    "dev：请按上面的提示（以 CMake Error、FAILED 或“错误”开头的行）改正，然后再运行。"
+row "a roster that does not seal removes the earlier release and packages" STUB_RELEASE=fail build fail no - \
+    "dev：请按上面的提示（以 CMake Error、FAILED、rostergen 或“错误”开头的行）改正，然后再运行。"
 row "(packages again)" "" package 0 yes "$packed" -
-row "a build that fails after linking leaves no program" STUB_BUILD=late package fail no - "$failed_build"
+row "a release step that fails after writing leaves no release" STUB_RELEASE=late package fail no - "$failed_build"
 row "(packages again)" "" package 0 yes "$packed" -
-row "a failed Windows build leaves neither program" STUB_WIN32=fail build fail no - "$failed_build"
+row "a failed stock Linux build leaves no release" STUB_BUILD=fail build fail no - "$failed_build"
 row "(packages again)" "" package 0 yes "$packed" -
-row "a failed web page leaves no program and no page" STUB_WEB=fail build fail no - "$failed_build"
+row "a failed Windows build leaves no release" STUB_WIN32=fail build fail no - "$failed_build"
+row "(packages again)" "" package 0 yes "$packed" -
+row "a failed web page leaves no release" STUB_WEB=fail build fail no - "$failed_build"
 row "(packages again)" "" package 0 yes "$packed" -
 row "a packaging that fails half-way leaves no package" STUB_CPACK=late package fail yes - \
     "dev：打包没有成功，$build/packages/ 已删除，以免把以前的安装包当成这一次的。"
 row "(packages again)" "" package 0 yes "$packed" -
 row "cpack failing outright leaves no package" STUB_CPACK=fail package fail yes - "打包没有成功"
 row "(packages again)" "" package 0 yes "$packed" -
-row "missing packages: the line to run, and no earlier program" STUB_MISSING=cmake build fail no - \
+row "missing packages: the line to run, and no earlier release" STUB_MISSING=cmake build fail no - \
     "dev：缺少软件包。请运行下面这一行（会要求输入密码），然后再运行一次刚才的命令："
 
 # What a package run summed, checked the way the guide checks it.

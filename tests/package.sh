@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# package.sh BUILD_DIR: packs the already built program with CPack into a
-# scratch directory (cpack builds nothing with Ninja) and checks the .deb and
-# the .tar.gz as a user gets them: the files, the desktop entry and icon, the
-# control fields, lintian, and that the program starts from the unpacked tree.
+# package.sh BUILD_DIR: packs the release's stamped program with CPack into
+# a scratch directory (cpack builds nothing with Ninja) and checks the .deb
+# and the .tar.gz as a user gets them: the files, the desktop entry and icon,
+# the control fields, lintian, that the packaged (stripped) program still
+# carries the payload the release proved, and that it starts from the
+# unpacked tree.
 set -uo pipefail
 [ $# -eq 1 ] || { echo "usage: package.sh BUILD_DIR" >&2; exit 2; }
 build=$(cd "$1" && pwd) || exit 2
@@ -17,13 +19,16 @@ for tool in cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate readelf;
 done
 
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+release=$(cache SCORE_QUERY_RELEASE_DIR)
+[ -x "$release/score-query" ] || { fail "no release in $release: ./dev build makes it"; finish; }
 version=$(head -n 1 "$(cache SCORE_QUERY_RELEASE_VERSION_FILE)")
 # The office's version, or the project's tagged with the first 8 hex digits
-# of the sealed tables' digest, as anyone can check them with rosterverify.
+# of the sealed tables' digest, as anyone can check them with rostergen verify.
 if [ -n "$(cache SCORE_QUERY_VERSION)" ]; then
     expected_version=$(cache SCORE_QUERY_VERSION)
 else
-    expected_version="$(cache CMAKE_PROJECT_VERSION)+$("$build/bin/rosterverify" --tables-digest | cut -c1-8)"
+    digest=$("$build/bin/rostergen" verify --program "$release/score-query" | sed -n 's/^封存数据的摘要：//p')
+    expected_version="$(cache CMAKE_PROJECT_VERSION)+${digest:0:8}"
 fi
 arch=$(dpkg --print-architecture)
 caption_source="$src/app/form/Texts.h"
@@ -87,6 +92,9 @@ check "usr/bin/score-query is stripped (no .symtab, no .debug_* section)" \
     bash -c '! readelf -SW "$1" | grep -qE "\.symtab|\.debug_"' _ "$exe"
 check "usr/bin/score-query has no RPATH or RUNPATH into the build tree" \
     bash -c '! readelf -dW "$1" | grep -qE "RPATH|RUNPATH"' _ "$exe"
+check "usr/bin/score-query carries the payload the release proved, stripped as it is" \
+    bash -c '"$1" --extract "$2" --out "$4/a.payload" && "$1" --extract "$3" --out "$4/b.payload" &&
+        cmp -s "$4/a.payload" "$4/b.payload"' _ "$build/bin/stamp" "$exe" "$release/score-query" "$tmp"
 
 # --- desktop entry and icons ------------------------------------------------
 desktop="$root/usr/share/applications/score-query.desktop"

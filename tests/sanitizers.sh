@@ -3,16 +3,16 @@
 #
 # Configures, builds and (without --build-only) tests a second tree with AddressSanitizer (leak
 # checks included) and UndefinedBehaviorSanitizer; see cmake/Sanitizers.cmake.
-# Its built-in roster is tests/fixtures/asan-roster.csv, the first 40 records
-# of the sample: sealed at full strength in 3 s on two cores, where the 1277
-# of the sample take a minute and a half. Every test runs except those that
-# check the build rather than this tree's code, or run none of the code it
-# compiled, and run in the normal build: test_build_values (configure
-# checks), test_package (CPack, lintian), test_deploy_guide (uninstrumented
-# builds of a scratch copy), test_deploy_guide_rules and test_dev_outputs
-# (the guide's parser, the dev script against stand-ins) and
-# test_independent_open_* (Python reading the fixture's payload file,
-# the same bytes in both trees).
+# It makes no release: its programs and tests run on fixture rosters stamped
+# in at the test strength. Every test runs except those that check the
+# build rather than this tree's code, or run none of the code it compiled,
+# and run in the normal build: test_build_values (configure checks),
+# test_package (CPack, lintian, on a release this tree does not make),
+# test_release (rostergen, a host tool, uninstrumented here),
+# test_deploy_guide (uninstrumented builds of a scratch copy),
+# test_deploy_guide_rules and test_dev_outputs (the guide's parser, the dev
+# script against stand-ins) and test_independent_open_* (Python reading the
+# fixture's payload, the same bytes in both trees).
 #
 # Built at -Og with line tables only (-g1; Debug, so Qt's own Q_ASSERTs are
 # on too): it compiles in well under two thirds of the time that -O2 -g
@@ -35,7 +35,6 @@ gen=()
 cmake -S "$src" -B "$build" "${gen[@]}" \
     -DCMAKE_PROJECT_INCLUDE="$src/cmake/Sanitizers.cmake" \
     -DSCORE_QUERY_SANITIZE=address,undefined \
-    -DSCORE_QUERY_ROSTER="$src/tests/fixtures/asan-roster.csv" \
     -DSCORE_QUERY_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-Og -g1" \
     "$@" >/dev/null
@@ -48,4 +47,4 @@ export ASAN_OPTIONS="$asan${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$src/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)" \
-    -E '^(test_build_values|test_package|test_deploy_guide|test_deploy_guide_rules|test_dev_outputs|test_independent_open_.*)$'
+    -E '^(test_build_values|test_package|test_release|test_deploy_guide|test_deploy_guide_rules|test_dev_outputs|test_independent_open_.*)$'

@@ -32,7 +32,7 @@ struct Probe
 } // namespace
 
 ProofResult proveRoster(const SealedRoster &sealed, const std::vector<RosterRecord> &records,
-                        int jobs)
+                        int jobs, const Progress &progress)
 {
     QElapsedTimer timer;
     timer.start();
@@ -63,7 +63,7 @@ ProofResult proveRoster(const SealedRoster &sealed, const std::vector<RosterReco
     result.lookups = probes.size();
 
     std::mutex lock;
-    forEachOnWorkers(probes.size(), jobs, [&](std::size_t p) {
+    const auto check = [&](std::size_t p) {
         const Probe &probe = probes[p];
         const RosterRecord &r = records[probe.record];
         const RosterRecord &o = records[probe.other];
@@ -90,7 +90,8 @@ ProofResult proveRoster(const SealedRoster &sealed, const std::vector<RosterReco
             const std::lock_guard<std::mutex> guard(lock);
             result.failures.push_back({probe.record, what});
         }
-    });
+    };
+    forEachOnWorkers(probes.size(), jobs, check, nullptr, progress);
 
     std::sort(result.failures.begin(), result.failures.end(),
               [](const ProofFailure &a, const ProofFailure &b) { return a.record < b.record; });

@@ -8,6 +8,7 @@
 
 #include "roster/core/SealedRoster.h"
 #include "roster/intake/RosterRecord.h"
+#include "roster/intake/Workers.h"
 
 #include <QString>
 
@@ -33,9 +34,10 @@ struct ProofResult
 // proof costs about 1 + 2 / kCrossEvery key derivations per record.
 inline constexpr std::size_t kCrossEvery = 20;
 
-// jobs 0: one worker per usable core.
+// jobs 0: one worker per usable core. `progress` counts lookups, crossed
+// pairs included.
 ProofResult proveRoster(const SealedRoster &sealed, const std::vector<RosterRecord> &records,
-                        int jobs = 0);
+                        int jobs = 0, const Progress &progress = {});
 
 // "核对完毕：1277 名考生全部查询正确（用时 27 秒）", or the failures, one
 // line each as "FILE:LINE: 错误: …", then a closing line.

@@ -1,12 +1,13 @@
 // Build-time half of the sealing: turns checked plain records into the four
 // sealed columns, one Argon2id per record, spread over worker threads.
-// PayloadWriter lays them out for the programs; sealedSource still writes
-// that payload into C++ source for the build's compiled-in roster.
+// PayloadWriter lays them out as the payload that the release step stamps
+// into the programs.
 #pragma once
 
 #include "roster/core/PairKey.h"
 #include "roster/core/SealedRoster.h"
 #include "roster/intake/RosterRecord.h"
+#include "roster/intake/Workers.h"
 #include "roster/values/BuildValues.h"
 
 #include <QByteArray>
@@ -22,8 +23,9 @@ struct SealOptions
 {
     std::uint64_t opslimit = values::kDefaultOpslimit;
     std::uint64_t memlimitBytes = values::kDefaultMemlimitMib << 20;
-    QByteArray seed; // salt and everything else follow from it: same seed, same output
-    int jobs = 0;    // worker threads; 0 means one per core this process may use
+    QByteArray seed;   // salt and everything else follow from it: same seed, same output
+    int jobs = 0;      // worker threads; 0 means one per core this process may use
+    Progress progress; // told of every record sealed
 };
 
 // Tables are padded to a multiple of this many slots, at least one block.
@@ -82,12 +84,5 @@ public:
 // the key derivation cannot get its memory.
 SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptions &options,
                        QString *error = nullptr);
-
-// C++ source defining `const roster::SealedRoster &<function>()`, where
-// `function` is a qualified name such as "roster::builtInRoster": the
-// image's payload (without build values) as bytes, read by readPayload.
-QByteArray sealedSource(const SealedImage &image, const QString &function);
-
-bool isQualifiedIdentifier(const QString &name);
 
 } // namespace roster

@@ -9,6 +9,10 @@
 
 namespace roster {
 
+// Told after each item, from the thread that did it, how many items are done
+// of how many: it must be safe to call from several threads at once.
+using Progress = std::function<void(std::size_t done, std::size_t total)>;
+
 // The cores this process may run on: its affinity mask, so that under
 // taskset or a container's quota the work uses what it really has.
 int usableCores();
@@ -17,6 +21,6 @@ int usableCores();
 // usableCores(), never more than count), the calling thread among them;
 // each thread takes the next i. Once `stop` is set no further item starts.
 void forEachOnWorkers(std::size_t count, int jobs, const std::function<void(std::size_t)> &task,
-                      const std::atomic<bool> *stop = nullptr);
+                      const std::atomic<bool> *stop = nullptr, const Progress &progress = {});
 
 } // namespace roster

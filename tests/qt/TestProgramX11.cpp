@@ -1,10 +1,10 @@
-// The program file itself, built on the sample roster at full strength, run
-// on a real X server with openbox and driven from outside with xdotool as a
-// candidate would at the keyboard: two found records, a wrong pair and its
-// message box, the instructions panel leaving the keyboard to the window, and
-// the ways out. What happened is read off the screen
-// and the window manager, never from inside the program.
-#include "app/qt/BuildConfig.h"
+// The program file itself, the stock program with the sample roster stamped
+// into it (at the test strength, so that a lookup is quick), run on a real X
+// server with openbox and driven from outside with xdotool as a candidate
+// would at the keyboard: two found records, a wrong pair and its message
+// box, the instructions panel leaving the keyboard to the window, and the
+// ways out. What happened is read off the screen and the window manager,
+// never from inside the program.
 #include "tests/support/DesignQt.h"
 #include "tests/support/X11Tools.h"
 
@@ -25,7 +25,7 @@ namespace {
 namespace design = testsupport::design;
 
 const QString kCaption = design::qs(design::kForm1Caption);
-const QString kAppTitle = QStringLiteral(SCORE_QUERY_APP_TITLE_TEXT);
+const QString kAppTitle = QStringLiteral(SQ_APP_TITLE);
 const QString kPanelCaption = design::qs(design::kForm2Caption);
 
 // Places in the client area, in pixels.
@@ -180,7 +180,7 @@ void TestProgramX11::initTestCase()
     QVERIFY2(runTool(QStringLiteral("xdotool"), {"version"}), "xdotool is missing");
     QVERIFY2(rootSize().isValid(), "xwininfo is missing");
 
-    // The first and the last record of the roster the program was built on.
+    // The first and the last record of the roster stamped into the program.
     QFile csv(QStringLiteral(SQ_ROSTER_CSV));
     QVERIFY2(csv.open(QIODevice::ReadOnly), SQ_ROSTER_CSV);
     QStringDecoder utf8(QStringDecoder::Utf8);

@@ -147,7 +147,7 @@ void TestConfirmedRoster::rostergenAnswers()
     QFETCH(QString, phrase);
 
     for (const QString &command :
-         {QStringLiteral("check"), QStringLiteral("seal"), QStringLiteral("payload")}) {
+         {QStringLiteral("check"), QStringLiteral("payload"), QStringLiteral("release")}) {
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("out"));
         QStringList all{command};
@@ -157,11 +157,12 @@ void TestConfirmedRoster::rostergenAnswers()
             all << QStringLiteral("--in") << QStringLiteral(SQ_FIXTURE_CONFIRMED_CSV)
                 << QStringLiteral("--out") << out << QStringLiteral("--seed") << QStringLiteral("s")
                 << QStringLiteral("--test-fixture") << args;
-        if (command == QStringLiteral("seal"))
-            all << QStringLiteral("--function") << QStringLiteral("f");
-        if (command == QStringLiteral("payload"))
+        if (command != QStringLiteral("check"))
             all << QStringLiteral("--title") << QStringLiteral("标题") << QStringLiteral("--phone")
                 << QStringLiteral("0551-1234567");
+        // The stock programs there are; out is then the release's folder.
+        if (command == QStringLiteral("release"))
+            all << QStringLiteral("--programs") << QStringLiteral(SQ_STOCK_DIR);
         QProcess p;
         p.start(QStringLiteral(SQ_ROSTERGEN), all);
         QVERIFY(p.waitForFinished(60000));

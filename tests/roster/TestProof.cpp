@@ -1,5 +1,7 @@
-// The proof that runs after sealing: it passes on a right seal and names the
-// rows of a wrong one, without printing a roster value.
+// The proof that the release step runs on what it read back: it passes on a
+// right seal and names the rows of a wrong one, without printing a roster
+// value. (rostergen verify, which runs it on a stamped program, is
+// test_release's.)
 #include "roster/intake/Masking.h"
 #include "roster/intake/Proof.h"
 #include "roster/intake/RosterIntake.h"
@@ -7,7 +9,6 @@
 #include "tests/support/Tables.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 
 using namespace roster;
@@ -37,9 +38,6 @@ private Q_SLOTS:
     void wrongSealNamesItsRows_data();
     void wrongSealNamesItsRows();
     void crossedPairThatAnswersIsCaught();
-    void rosterverifyOnTheBuiltProgram();
-    void rosterverifyReadsAsSealed_data();
-    void rosterverifyReadsAsSealed();
 };
 
 void TestProof::rightSealIsProven()
@@ -116,58 +114,6 @@ void TestProof::crossedPairThatAnswersIsCaught()
     QCOMPARE(result.failures[0].record, std::size_t(0));
     QCOMPARE(result.failures[0].what,
              QStringLiteral("本行的身份证号配上第 3 行的准考证号也能查到"));
-}
-
-void TestProof::rosterverifyOnTheBuiltProgram()
-{
-    // The built-in roster is the sample; the fixture's rows are not in it.
-    QProcess p;
-    p.start(QStringLiteral(SQ_ROSTERVERIFY),
-            {QStringLiteral("--allow-duplicate-pairs"), QStringLiteral(SQ_FIXTURE_SMALL_CSV)});
-    QVERIFY(p.waitForFinished(120000));
-    QCOMPARE(p.exitCode(), 1);
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    QVERIFY2(err.contains(QStringLiteral(
-                 ":2: 错误: 身份证号 340822********0018：用本行的身份证号和准考证号查不到")),
-             qPrintable(err));
-    QVERIFY(err.contains(QStringLiteral("核对未通过：8 名考生中有 8 处查询不正确")));
-    QVERIFY(!err.contains(QStringLiteral("340822199001010018")));
-}
-
-void TestProof::rosterverifyReadsAsSealed_data()
-{
-    // The confirmed fixture was sealed with three decimals, a full mark of
-    // 150 and one confirmed ID ending in 000; the defaults refuse all three.
-    QTest::addColumn<QStringList>("options");
-    QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("says");
-    QTest::newRow("as sealed") << QStringList{} << 0
-                               << QStringLiteral("核对完毕：4 名考生全部查询正确");
-    QTest::newRow("options given replace them")
-        << QStringList{QStringLiteral("--score-decimals"), QStringLiteral("3")} << 1
-        << QStringLiteral("名单检查未通过，无法核对");
-    QTest::newRow("out of range") << QStringList{QStringLiteral("--score-decimals"),
-                                                 QStringLiteral("9")}
-                                  << 2
-                                  << QStringLiteral(
-                                         "rosterverify: --score-decimals 是 '9'：应为成绩"
-                                         "最多的小数位数，0 到 3 的整数");
-    QTest::newRow("unknown option")
-        << QStringList{QStringLiteral("--strict")} << 2 << QStringLiteral("用法: rosterverify");
-}
-
-void TestProof::rosterverifyReadsAsSealed()
-{
-    QFETCH(QStringList, options);
-    QFETCH(int, exitCode);
-    QFETCH(QString, says);
-    QProcess p;
-    p.start(QStringLiteral(SQ_ROSTERVERIFY_CONFIRMED),
-            options + QStringList{QStringLiteral(SQ_FIXTURE_CONFIRMED_CSV)});
-    QVERIFY(p.waitForFinished(120000));
-    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    QCOMPARE(p.exitCode(), exitCode);
-    QVERIFY2(out.contains(says), qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(TestProof)

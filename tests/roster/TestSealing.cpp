@@ -1,8 +1,6 @@
-// What the sealing leaves in the build: the built-in roster answers at full
-// strength, no roster value can be read out of a payload, the generated
-// source or the compiled library, and rostergen refuses weak or broken input
-// whichever it writes.
-#include "roster/core/BuiltInRoster.h"
+// What the sealing leaves in the build: a roster sealed at full strength
+// answers, no roster value can be read out of a payload or a program stamped
+// with one, and rostergen refuses weak or broken input.
 #include "roster/core/ScoreLookup.h"
 #include "roster/intake/RosterIntake.h"
 #include "roster/intake/Sealer.h"
@@ -49,16 +47,15 @@ struct Run
     QString err;
 };
 
-// What seal and payload need besides the roster, the seed and the strength.
-QStringList outputArgs(const QString &command)
+// What rostergen payload needs besides the roster, the seed and the strength.
+QStringList outputArgs(const QString &)
 {
-    if (command == QStringLiteral("seal"))
-        return {QStringLiteral("--function"), QStringLiteral("f")};
     return {QStringLiteral("--title"), QStringLiteral("标题"), QStringLiteral("--phone"),
             QStringLiteral("0551-1234567")};
 }
 
-const QStringList kWriting = {QStringLiteral("seal"), QStringLiteral("payload")};
+// The commands that write a sealed roster.
+const QStringList kWriting = {QStringLiteral("payload")};
 
 Run rostergen(const QStringList &args)
 {
@@ -76,7 +73,7 @@ class TestSealing : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void builtInRosterAtFullStrength();
+    void fullStrength();
     void noRosterValueInBuildOutput_data();
     void noRosterValueInBuildOutput();
     void sealingIsReproducible();
@@ -86,14 +83,22 @@ private Q_SLOTS:
     void longReportSaysWhatIsNotListed();
 };
 
-void TestSealing::builtInRosterAtFullStrength()
+void TestSealing::fullStrength()
 {
-    const SealedRoster &r = builtInRoster();
-    const std::vector<RosterRecord> records = recordsOf(QStringLiteral(SQ_BUILTIN_CSV));
+    // The default strength, as a release seals: forty records cost a few
+    // seconds where the whole sample would take a minute.
+    const std::vector<RosterRecord> records = recordsOf(QStringLiteral(SQ_FULL_STRENGTH_CSV));
+    QCOMPARE(records.size(), std::size_t(40));
+    SealOptions options;
+    options.seed = "full-strength";
+    QString error;
+    const SealedImage image = sealRoster(records, options, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const SealedRoster r = image.view();
     // Padded to the next multiple of 256 slots.
     QCOMPARE(r.slotCount, (int(records.size()) + kSlotBlock - 1) / kSlotBlock * kSlotBlock);
-    QVERIFY(r.kdf.memlimitBytes >= std::uint64_t(64) << 20);
-    QVERIFY(r.kdf.opslimit * (r.kdf.memlimitBytes >> 20) >= 128);
+    QCOMPARE(r.kdf.opslimit, values::kDefaultOpslimit);
+    QCOMPARE(r.kdf.memlimitBytes, values::kDefaultMemlimitMib << 20);
 
     const testsupport::FilledTables filled(r);
     const RosterTables tables = filled.refs();
@@ -115,18 +120,15 @@ void TestSealing::noRosterValueInBuildOutput_data()
 {
     QTest::addColumn<QString>("csv");
     QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("isSource");
-    QTest::newRow("built-in roster, generated source")
-        << SQ_BUILTIN_CSV << SQ_BUILTIN_SOURCE << true;
-    QTest::newRow("built-in roster, library") << SQ_BUILTIN_CSV << SQ_BUILTIN_LIBRARY << false;
-    QTest::newRow("fixture, payload") << SQ_FIXTURE_SMALL_CSV << SQ_FIXTURE_PAYLOAD << false;
+    QTest::newRow("sample, payload") << SQ_SAMPLE_CSV << SQ_SAMPLE_PAYLOAD;
+    QTest::newRow("sample, stamped program") << SQ_SAMPLE_CSV << SQ_STAMPED_SAMPLE;
+    QTest::newRow("fixture, payload") << SQ_FIXTURE_SMALL_CSV << SQ_FIXTURE_PAYLOAD;
 }
 
 void TestSealing::noRosterValueInBuildOutput()
 {
     QFETCH(QString, csv);
     QFETCH(QString, file);
-    QFETCH(bool, isSource);
 
     const QByteArray haystack = readAll(file);
     QVERIFY2(haystack.size() > 1000, qPrintable(file));
@@ -147,9 +149,9 @@ void TestSealing::noRosterValueInBuildOutput()
                 shortHits << QString::number(r.line);
             }
         }
-        // Short scores like "64" stand in any file by chance; a decimal point
-        // never stands in the generated hex, and five bytes hardly by chance.
-        if (r.score.contains(u'.') && (isSource || r.score.size() >= 5))
+        // Short scores like "64" stand in any file by chance; five bytes
+        // with a decimal point hardly.
+        if (r.score.contains(u'.') && r.score.size() >= 5)
             QVERIFY2(!haystack.contains(r.score.toUtf8()), qPrintable(QString::number(r.line)));
         if (r.score == QStringLiteral("缺考"))
             QVERIFY(!haystack.contains(r.score.toUtf8()));
@@ -178,10 +180,7 @@ void TestSealing::sealingIsReproducible()
                  0);
         QCOMPARE(seal(QStringLiteral("c"), QStringLiteral("s2"), {}), 0);
         const QByteArray a = readAll(dir.filePath(QStringLiteral("a")));
-        if (command == QStringLiteral("seal"))
-            QVERIFY(a.contains("const roster::SealedRoster &f()"));
-        else
-            QVERIFY(a.startsWith("SQ-PAYLD"));
+        QVERIFY(a.startsWith("SQ-PAYLD"));
         QCOMPARE(readAll(dir.filePath(QStringLiteral("b"))), a);
         QVERIFY(readAll(dir.filePath(QStringLiteral("c"))) != a);
 

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # host-build.sh SOURCE_DIR HOST_BUILD SODIUM_ROOT: the Windows tree's
-# configure step against the Linux tree it takes its artefacts from. Without
-# one, with a folder that is none, with one configured but not built, and
-# with one of another checkout, it must stop with a message that says so;
-# with the real one, the generated build config carries that tree's title,
-# phone number and version. A roster the Linux tree has not proven (no proof
-# stamp) is not compiled.
+# configure step against the Linux tree it takes its icon and host tools
+# from. Without one, with a folder that is none, with one configured but not
+# built, and with one of another checkout, it must stop with a message that
+# says so; with the real one it configures, and the stock program it would
+# build takes none of that tree's build values: its version resource is the
+# project's, and a changed title in the Linux tree changes nothing here.
 set -uo pipefail
 [ $# -eq 3 ] || { echo "usage: host-build.sh SOURCE_DIR HOST_BUILD SODIUM_ROOT" >&2; exit 2; }
 src=$(cd "$1" && pwd) || exit 2
@@ -58,40 +58,24 @@ configure "was configured from the sources at" "a host tree of another checkout"
 
 configure ok "the real host tree" -DSCORE_QUERY_HOST_BUILD="$host"
 value() { sed -n "s/^$1:[A-Z]*=//p" "$host/CMakeCache.txt"; }
-config=$last/generated/app/win32/BuildConfig.h
-for v in SCORE_QUERY_APP_TITLE SCORE_QUERY_CONTACT_PHONE; do
-    if grep -qF "u\"$(value $v)\"" "$config" 2>/dev/null; then
-        pass "BuildConfig.h has the host's $v"
-    else
-        fail "BuildConfig.h lacks the host's $v '$(value $v)'"
-    fi
-done
-if grep -qF "\"FileVersion\", \"$(head -n 1 "$(value SCORE_QUERY_RELEASE_VERSION_FILE)")\"" "$last/generated/app/win32/ScoreQuery.rc" 2>/dev/null; then
-    pass "the resource script has the host's version"
+if grep -qF "\"FileVersion\", \"$(value CMAKE_PROJECT_VERSION)\"" "$last/generated/app/win32/ScoreQuery.rc" 2>/dev/null; then
+    pass "the resource script has the project's version"
 else
-    fail "the resource script lacks the host's version"
+    fail "the resource script lacks the project's version $(value CMAKE_PROJECT_VERSION)"
 fi
-
-# The same tree with its proof failed: the stamp is gone, and the sealed roster
-# must not be compiled into a Windows program (dry runs: nothing is built).
-mkdir -p "$tmp/unproven/sq_roster_builtin"
-cp "$host/CMakeCache.txt" "$tmp/unproven/"
-cp "$host/sq_roster_builtin/SealedRosterData.cpp" "$tmp/unproven/sq_roster_builtin/"
-configure ok "a host tree whose proof failed" -DSCORE_QUERY_HOST_BUILD="$tmp/unproven"
-if ninja -C "$last" -n sq_roster_builtin >"$tmp/unproven.log" 2>&1; then
-    fail "the unproven roster would be compiled"
-elif grep -qF "proof.stamp" "$tmp/unproven.log"; then
-    pass "the unproven roster is not compiled: the build stops at the missing proof"
+# Another title in a copy of the host tree: the same tree configured on it
+# generates the same files, byte for byte.
+mkdir -p "$tmp/retitled"
+cp -a "$host/CMakeCache.txt" "$host/icon" "$tmp/retitled/"
+sed -i 's/^SCORE_QUERY_APP_TITLE:STRING=.*/SCORE_QUERY_APP_TITLE:STRING=另一个标题/' "$tmp/retitled/CMakeCache.txt"
+cp -a "$last/generated" "$tmp/generated-before"
+if cmake -S "$src" -B "$last" -DSCORE_QUERY_HOST_BUILD="$tmp/retitled" >"$tmp/retitled.log" 2>&1 &&
+    diff -r "$tmp/generated-before" "$last/generated" >"$tmp/generated.diff"; then
+    pass "what the Windows tree generates does not follow the host's build values"
 else
-    cat "$tmp/unproven.log"
-    fail "the build stopped, but not at the proof"
-fi
-touch "$tmp/unproven/sq_roster_builtin/proof.stamp"
-if ninja -C "$last" -n sq_roster_builtin >"$tmp/proven.log" 2>&1; then
-    pass "once proven, the roster is compiled"
-else
-    cat "$tmp/proven.log"
-    fail "the proven roster is not compiled"
+    tail -n 15 "$tmp/retitled.log"
+    head -n 20 "$tmp/generated.diff"
+    fail "the Windows tree's generated files follow the host's title"
 fi
 
 finish

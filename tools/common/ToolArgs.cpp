@@ -97,4 +97,38 @@ std::optional<IntakeOptions> intakeOptions(const Args &a, const QString &tool, i
     return o;
 }
 
+std::optional<QByteArray> readInput(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        printLine(QStringLiteral("%1: 错误: 无法读取文件：%2").arg(path, f.errorString()));
+        return std::nullopt;
+    }
+    return f.readAll();
+}
+
+bool reportIntake(const QString &file, const IntakeResult &result)
+{
+    for (const Finding &f : result.findings)
+        printLine(formatFinding(file, f));
+    if (result.unlistedErrors + result.unlistedWarnings > 0) {
+        // So many that the list stops: the rest show once these are mended.
+        printLine(QStringLiteral("%1: 以上只列出了前 %2 条；另有 %3 个错误、%4 个警告没有列出，"
+                                 "改正以上各条后再检查一次，就会列出它们")
+                      .arg(file)
+                      .arg(result.findings.size())
+                      .arg(result.unlistedErrors)
+                      .arg(result.unlistedWarnings));
+    }
+    printLine(QStringLiteral("%1: %2 条记录，%3 个错误，%4 个警告%5")
+                  .arg(file)
+                  .arg(result.records.size())
+                  .arg(result.errorCount())
+                  .arg(result.warningCount())
+                  .arg(result.encoding.isEmpty()
+                           ? QString()
+                           : QStringLiteral("（编码 %1）").arg(result.encoding)));
+    return !result.hasErrors();
+}
+
 } // namespace roster::tools

@@ -46,4 +46,10 @@ extern const QSet<QString> kIntakeValues;
 // read (*exitCode 1).
 std::optional<IntakeOptions> intakeOptions(const Args &a, const QString &tool, int *exitCode);
 
+// The whole file, or nullopt after "FILE: 错误: 无法读取文件：…".
+std::optional<QByteArray> readInput(const QString &path);
+
+// Prints the intake's findings and its summary line; true if there was no error.
+bool reportIntake(const QString &file, const IntakeResult &result);
+
 } // namespace roster::tools

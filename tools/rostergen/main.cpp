@@ -1,15 +1,13 @@
 // rostergen: the build's roster tool.
 //   rostergen sample [--seed N] [--out FILE]
 //   rostergen check [INTAKE...] FILE
-//   rostergen seal --in FILE --out FILE.cpp --function NAME --seed SEED
-//                  (--opslimit N --memlimit-mib N | --test-fixture [--allow-duplicate-pairs])
-//                  [INTAKE...] [--jobs N]
 //   rostergen payload --in FILE --out FILE.payload --seed SEED --title TITLE --phone PHONE
 //                  [--version V] (--opslimit N --memlimit-mib N | --test-fixture
 //                  [--allow-duplicate-pairs]) [INTAKE...] [--jobs N]
-// seal writes the payload as C++ source for a compiled-in roster; payload
-// writes it with the build values, as the release step stamps it. Without
-// --version the release's version follows the build's rule (roster/values).
+// payload writes the sealed roster with the build values to a file, as the
+// release step stamps it (for tests and scripts). Without --version the
+// release's version follows the build's rule (roster/values).
+// release and verify: see tools/rostergen/Release.h.
 // INTAKE: --no-strict, --score-decimals N, --score-max N, and the confirmed
 // ID-card numbers ending in 000 as --confirm-id ID[;ID...] (repeatable) or
 // --confirm-file FILE. The build passes a file, so that no full number
@@ -21,6 +19,7 @@
 #include "roster/intake/SampleRoster.h"
 #include "roster/intake/Sealer.h"
 #include "tools/common/ToolArgs.h"
+#include "tools/rostergen/Release.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,16 +46,13 @@ int usage()
     err(QStringLiteral("用法:\n"
                        "  rostergen sample [--seed N] [--out FILE]\n"
                        "  rostergen check [选项] FILE\n"
-                       "  rostergen seal --in FILE --out FILE.cpp --function NAME --seed SEED\n"
-                       "                 (--opslimit N --memlimit-mib N | --test-fixture "
-                       "[--allow-duplicate-pairs])\n"
-                       "                 [选项] [--jobs N]\n"
                        "  rostergen payload --in FILE --out FILE.payload --seed SEED --title 标题\n"
                        "                 --phone 电话 [--version 版本号]\n"
                        "                 (--opslimit N --memlimit-mib N | --test-fixture "
                        "[--allow-duplicate-pairs])\n"
-                       "                 [选项] [--jobs N]\n"
-                       "选项:\n"
+                       "                 [选项] [--jobs N]\n") +
+        releaseUsage() +
+        QStringLiteral("选项:\n"
                        "  --no-strict             姓名和准考证号的写法问题只作警告\n"
                        "  --score-decimals N      成绩最多 N 位小数（0 到 %1，默认 %2）\n"
                        "  --score-max N           满分（%3 到 %4，默认 %5）\n"
@@ -184,8 +180,8 @@ struct RemoveUnlessKept
     }
 };
 
-// What seal and payload share: the roster of --in checked and sealed as the
-// options say. Nothing, after saying why, with *status the exit status.
+// The roster of --in checked and sealed as the options say. Nothing, after saying why, with *status
+// the exit status.
 std::optional<SealedImage> sealAsGiven(const Args &a, int *status)
 {
     *status = 2;
@@ -253,24 +249,6 @@ bool writeOutput(const QString &out, const QByteArray &bytes)
     return writeAtomically(out, bytes);
 }
 
-int cmdSeal(const QStringList &list)
-{
-    const Args a(list, sealFlags(), sealValues() + QSet<QString>{QStringLiteral("--function")});
-    const QString out = a.values.value(QStringLiteral("--out"));
-    const QString function = a.values.value(QStringLiteral("--function"));
-    if (!a.bad.isEmpty() || !a.positional.isEmpty() ||
-        a.values.value(QStringLiteral("--in")).isEmpty() || out.isEmpty() ||
-        a.values.value(QStringLiteral("--seed")).isEmpty() || !isQualifiedIdentifier(function))
-        return usage();
-    RemoveUnlessKept output{out};
-    int status = 0;
-    const std::optional<SealedImage> image = sealAsGiven(a, &status);
-    if (!image)
-        return status;
-    output.keep = writeOutput(out, sealedSource(*image, function));
-    return output.keep ? 0 : 1;
-}
-
 std::u16string utf16Of(const std::string &utf8)
 {
     return std::u16string(utf16(QString::fromStdString(utf8)));
@@ -336,9 +314,15 @@ int main(int argc, char **argv)
         return cmdSample(args);
     if (cmd == QStringLiteral("check"))
         return cmdCheck(args);
-    if (cmd == QStringLiteral("seal"))
-        return cmdSeal(args);
     if (cmd == QStringLiteral("payload"))
         return cmdPayload(args);
+    if (cmd == QStringLiteral("release")) {
+        const int rc = releaseCommand(args);
+        return rc < 0 ? usage() : rc;
+    }
+    if (cmd == QStringLiteral("verify")) {
+        const int rc = verifyCommand(args);
+        return rc < 0 ? usage() : rc;
+    }
     return usage();
 }

@@ -7,10 +7,7 @@
 // in Chinese when the file cannot be stamped or read, 2 on bad usage.
 // The stampers only: the ELF and PE ones are C++ standard library; the page's
 // also takes libsodium (its policy's hashes) and the form's texts.
-#include "image/Stamped.h"
-#include "image/elf/ElfStamp.h"
-#include "image/page/PageStamp.h"
-#include "image/pe/PeStamp.h"
+#include "image/StockPrograms.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -28,29 +25,7 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 using View = std::span<const unsigned char>;
 
-// One kind of stock program and its stamper.
-struct Kind
-{
-    const char *name;
-    bool (*is)(View);
-    image::Stamped (*stamp)(View stock, View payload);
-    std::optional<Bytes> (*payload)(View stamped);
-};
-
-// In the order they are tried; each knows its files by their first bytes.
-constexpr Kind kKinds[] = {
-    {"Linux 程序", image::elf::isStockProgram, image::elf::stamp, image::elf::stampedPayload},
-    {"Windows 程序", image::pe::isStockProgram, image::pe::stamp, image::pe::stampedPayload},
-    {"网页", image::page::isStockProgram, image::page::stamp, image::page::stampedPayload},
-};
-
-const Kind *kindOf(View file)
-{
-    for (const Kind &kind : kKinds)
-        if (kind.is(file))
-            return &kind;
-    return nullptr;
-}
+using image::StockProgram;
 
 int usage()
 {
@@ -129,12 +104,12 @@ int main(int argc, char **argv)
         Bytes file;
         if (!readFile(path, file))
             return fail("读不了 " + path);
-        const Kind *kind = kindOf(file);
+        const StockProgram *kind = image::stockProgramOf(file);
         if (!kind)
-            return fail(path + " 不是能盖印的程序（Linux 程序、Windows 程序、网页）");
-        const std::optional<Bytes> payload = kind->payload(file);
+            return fail(path + " 不是能盖印的程序（Linux 版程序、Windows 版程序、网页版）");
+        const std::optional<Bytes> payload = kind->stampedPayload(file);
         if (!payload)
-            return fail(path + " 里没有载荷：这是未盖印的原版" + kind->name + "，或者文件已损坏");
+            return fail(path + " 里没有载荷：这是未盖印的原版" + kind->what + "，或者文件已损坏");
         if (!writeFile(out, *payload, std::nullopt))
             return fail("写不了 " + out.string());
         return 0;
@@ -146,9 +121,9 @@ int main(int argc, char **argv)
         return fail("读不了 " + stockPath);
     if (!readFile(payloadPath, payload))
         return fail("读不了 " + payloadPath);
-    const Kind *kind = kindOf(stock);
+    const StockProgram *kind = image::stockProgramOf(stock);
     if (!kind)
-        return fail(stockPath + " 不是能盖印的程序（Linux 程序、Windows 程序、网页）");
+        return fail(stockPath + " 不是能盖印的程序（Linux 版程序、Windows 版程序、网页版）");
     const image::Stamped stamped = kind->stamp(stock, payload);
     if (!stamped.error.empty())
         return fail(stockPath + "：" + stamped.error);
