@@ -392,10 +392,19 @@ async function desktopCase(browser, fixture) {
 // the message at once, every control disabled, no message box, and nothing
 // the page needs blocked by its policy.
 async function damagedCases(browser, web, damaged) {
+  // One tab for all of them: Firefox under load has once stopped answering
+  // in the fifth tab opened and closed in a row.
+  let page = null;
   for (let i = 0; i < damaged.length; ++i) {
     const { what } = damaged[i];
     const url = web.url(`/damaged-${i}.html`);
-    const { page } = await phonePage(browser, url);
+    if (page) {
+      if (page.requests)
+        page.requests.length = 0; // each page's own
+      await page.goto(url);
+    } else {
+      ({ page } = await phonePage(browser, url));
+    }
     await page.waitUntil(`${$('sq-form')}.dataset.engine !== 'starting'`);
     const s = await page.eval(`(() => ({ engine: ${$('sq-form')}.dataset.engine,
       notice: ${$('sq-notice')}.hidden ? '' : ${$('sq-notice')}.textContent,
@@ -406,8 +415,8 @@ async function damagedCases(browser, web, damaged) {
     if (i === 0)
       await page.screenshot(path.join(shots, 'web-damaged.png'));
     checkRequests(page, what, url);
-    await page.close();
   }
+  await page.close();
 }
 
 // A browser without WebAssembly, as in-app browsers run: said at once.
