@@ -91,30 +91,6 @@ bool writeAtomically(const QString &path, const QByteArray &bytes)
     return true;
 }
 
-// Prints the findings and a summary line; true if there was no error.
-bool report(const QString &file, const IntakeResult &result)
-{
-    for (const Finding &f : result.findings)
-        err(formatFinding(file, f));
-    if (result.unlistedErrors + result.unlistedWarnings > 0) {
-        // So many that the list stops: the rest show once these are mended.
-        err(QStringLiteral("%1: 以上只列出了前 %2 条；另有 %3 个错误、%4 个警告没有列出，"
-                           "改正以上各条后再检查一次，就会列出它们")
-                .arg(file)
-                .arg(result.findings.size())
-                .arg(result.unlistedErrors)
-                .arg(result.unlistedWarnings));
-    }
-    err(QStringLiteral("%1: %2 条记录，%3 个错误，%4 个警告%5")
-            .arg(file)
-            .arg(result.records.size())
-            .arg(result.errorCount())
-            .arg(result.warningCount())
-            .arg(result.encoding.isEmpty() ? QString()
-                                           : QStringLiteral("（编码 %1）").arg(result.encoding)));
-    return !result.hasErrors();
-}
-
 int cmdSample(const QStringList &list)
 {
     const Args a(list, {}, {QStringLiteral("--seed"), QStringLiteral("--out")});
@@ -149,7 +125,7 @@ int cmdCheck(const QStringList &list)
     const auto bytes = readFile(file);
     if (!bytes)
         return 1;
-    return report(file, checkRoster(*bytes, *options)) ? 0 : 1;
+    return reportIntake(file, checkRoster(*bytes, *options)) ? 0 : 1;
 }
 
 // Functions, not constants: kIntakeFlags lives in another file, and static
@@ -230,7 +206,7 @@ std::optional<SealedImage> sealAsGiven(const Args &a, int *status)
         return std::nullopt;
     intake->allowDuplicatePairs = a.flags.contains(QStringLiteral("--allow-duplicate-pairs"));
     const IntakeResult result = checkRoster(*bytes, *intake);
-    if (!report(in, result))
+    if (!reportIntake(in, result))
         return std::nullopt;
 
     QString error;
