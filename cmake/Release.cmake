@@ -52,8 +52,6 @@ set(_sq_release_args release
     --seed "${SCORE_QUERY_EFFECTIVE_SEED}"
     --title "${_sq_title}"
     --phone "${SCORE_QUERY_CONTACT_PHONE}"
-    --opslimit "${SCORE_QUERY_KDF_OPSLIMIT}"
-    --memlimit-mib "${SCORE_QUERY_KDF_MEMLIMIT_MIB}"
     --score-decimals "${SCORE_QUERY_SCORE_DECIMALS}"
     --score-max "${SCORE_QUERY_SCORE_MAX}"
     --confirm-file "${_sq_confirmed}")
@@ -77,11 +75,27 @@ foreach(_sq_text IN LISTS SCORE_QUERY_VERSIONED_TEXTS)
     list(APPEND _sq_texts_made "${_sq_text}" "${_sq_text}.gz")
 endforeach()
 
-add_custom_target(release
-    COMMAND ${CMAKE_COMMAND} -E rm -f ${_sq_texts_made}
-    COMMAND rostergen ${_sq_release_args}
-    ${_sq_text_steps}
-    COMMENT "发布：检查并封存名单，写入各个程序，逐条核对"
-    USES_TERMINAL
-    VERBATIM)
-add_dependencies(release rostergen score-query)
+# release: at the configured strength, what the office hands out.
+# test-release: what ./dev test packages and checks. The sample roster is
+# released at the tests' strength there (its names are made up, and the full
+# strength costs minutes on a small machine for nothing the tests look at);
+# any other roster at the configured strength, as `release` does, so that an
+# office's list is never sealed weakly by a test run.
+set(_sq_strength --opslimit "${SCORE_QUERY_KDF_OPSLIMIT}" --memlimit-mib "${SCORE_QUERY_KDF_MEMLIMIT_MIB}")
+set(_sq_test_strength ${_sq_strength})
+if(SCORE_QUERY_ROSTER STREQUAL "${CMAKE_SOURCE_DIR}/roster/sample-roster.csv")
+    set(_sq_test_strength --test-fixture)
+endif()
+foreach(_sq_target_strength "release|_sq_strength" "test-release|_sq_test_strength")
+    string(REPLACE "|" ";" _sq_target_strength "${_sq_target_strength}")
+    list(GET _sq_target_strength 0 _sq_target)
+    list(GET _sq_target_strength 1 _sq_strength_var)
+    add_custom_target(${_sq_target}
+        COMMAND ${CMAKE_COMMAND} -E rm -f ${_sq_texts_made}
+        COMMAND rostergen ${_sq_release_args} ${${_sq_strength_var}}
+        ${_sq_text_steps}
+        COMMENT "发布：检查并封存名单，写入各个程序，逐条核对"
+        USES_TERMINAL
+        VERBATIM)
+    add_dependencies(${_sq_target} rostergen score-query)
+endforeach()

@@ -292,6 +292,10 @@ int releaseCommand(const QStringList &list)
     }
     if (!phone.note.empty())
         say(QString::fromStdString(phone.note));
+    const QString testOnly =
+        QStringLiteral("注意：这是测试用的最低强度，做出的程序只供测试，不能发给考生");
+    if (fixture)
+        say(testOnly);
     int failed = 0;
     auto intakeOpts = intakeOptions(a, QStringLiteral("rostergen"), &failed);
     if (!intakeOpts)
@@ -433,6 +437,8 @@ int releaseCommand(const QStringList &list)
     say(QStringLiteral("请公布的 SHA-256 校验值（与 %1 相同）：").arg(kSums));
     for (const auto &[name, sum] : sums)
         say(QStringLiteral("  %1  %2").arg(sum, name));
+    if (fixture)
+        say(testOnly);
     return 0;
 }
 
