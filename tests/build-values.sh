@@ -67,7 +67,8 @@ refused_naming() {
 # accepted "KEY=VALUE..." -DVAR=value...: configure passes, and each KEY has
 # VALUE: phone (what the release step stamps in for the program to show, and
 # the cache keeps), given (the office's version as the release step is given
-# it; empty: none given), says (a line configure prints).
+# it; empty: none given), says (a line configure prints), strengths (the
+# strength `release` and `test-release` seal at, as "release|test-release").
 accepted() {
     local wants=$1 i=$((n += 1))
     shift
@@ -81,7 +82,13 @@ accepted() {
             # OPTION's value on the release step's command line (rostergen release).
             release_arg() {
                 grep -rh -m1 --include=build.ninja --include=build.make ' release --in ' "$dir" |
-                    grep -o -- " $1 [^ ]*" | sed "s/^ $1 //"
+                    head -n 1 | grep -o -- " $1 [^ ]*" | sed "s/^ $1 //"
+            }
+            # The strength options on TARGET's command line (Ninja's or Make's build file).
+            strength_of() {
+                { sed -n "/^build CMakeFiles\/$1 /,/COMMAND = /p" "$dir/build.ninja" 2>/dev/null
+                  cat "$dir/CMakeFiles/$1.dir/build.make" 2>/dev/null; } | grep ' release --in ' |
+                    grep -oE -- ' --(opslimit|memlimit-mib) [^ ]*| --test-fixture' | tr -d '\n' | sed 's/^ //'
             }
             IFS=';' read -r -a pairs <<<"$wants"
             for pair in "${pairs[@]}"; do
@@ -99,6 +106,10 @@ accepted() {
                     ;;
                 says)
                     grep -qxF -- "$want" "$dir.log" || problems+=("no line '$want'")
+                    ;;
+                strengths)
+                    have="$(strength_of release)|$(strength_of test-release)"
+                    [ "$have" = "$want" ] || problems+=("sealed at '$have', wanted '$want'")
                     ;;
                 esac
             done
@@ -118,7 +129,8 @@ accepted() {
 P=-DSCORE_QUERY_CONTACT_PHONE
 refused "SCORE_QUERY_CONTACT_PHONE（咨询电话）「0551 1234567」的写法不对。 固定电话：区号（3 或 4 位，以 0 开头）、-、号码（7 或 8 位）， 例如 0551-1234567、010-12345678；" \
     "$P=0551 1234567"
-accepted "phone=0000-0000000" # the default
+# The default: the sample, which a test run releases at the tests' strength.
+accepted "phone=0000-0000000;strengths=--opslimit 1 --memlimit-mib 128|--test-fixture"
 accepted "phone=0551-1234567-8001" "$P=0551-1234567-8001"
 normalised() { echo "phone=$2;says=SCORE_QUERY_CONTACT_PHONE（咨询电话）：「$1」按「$2」写入程序。"; }
 accepted "$(normalised 0551－1234567转８００１ 0551-1234567-8001)" "$P=0551－1234567转８００１"
@@ -151,6 +163,10 @@ accepted "phone=0551-1234567;given=1.0.1" "$P=0551-1234567" -DSCORE_QUERY_KDF_OP
     "-DSCORE_QUERY_APP_TITLE=霁县 笔试成绩查询" -DSCORE_QUERY_SCORE_DECIMALS=3 \
     -DSCORE_QUERY_SCORE_MAX=150 "-DSCORE_QUERY_CONFIRMED_IDS=340828199208151000, 340102199203016000" \
     -DSCORE_QUERY_VERSION=1.0.1
+# An office's roster is never released weakly, not even by a test run.
+cp "$src/tests/fixtures/small-roster.csv" "$tmp/office.csv"
+accepted "strengths=--opslimit 2 --memlimit-mib 128|--opslimit 2 --memlimit-mib 128" \
+    -DSCORE_QUERY_ROSTER="$tmp/office.csv" -DSCORE_QUERY_KDF_OPSLIMIT=2 -DSCORE_QUERY_KDF_MEMLIMIT_MIB=128
 # A refused confirmation is named by its place, never printed: logs travel.
 refused_naming SCORE_QUERY_CONFIRMED_IDS -DSCORE_QUERY_CONFIRMED_IDS=340828199208151001
 refused_naming SCORE_QUERY_CONFIRMED_IDS '-DSCORE_QUERY_CONFIRMED_IDS=340828199208151000;3408281992081510000'
