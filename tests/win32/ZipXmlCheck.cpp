@@ -142,7 +142,9 @@ int main(int argc, char** argv)
     while (parsed && (n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0)
         parsed = XML_Parse(parser, buffer, n, 0) == XML_STATUS_OK;
     parsed = parsed && n == 0 && XML_Parse(parser, nullptr, 0, 1) == XML_STATUS_OK;
-    const std::string xmlError = XML_ErrorString(XML_GetErrorCode(parser));
+    // Null when expat found nothing wrong (the inflating stopped it).
+    const char* xmlError = XML_ErrorString(XML_GetErrorCode(parser));
+    const std::string xmlProblem = xmlError ? xmlError : "the XML stops early";
     XML_ParserFree(parser);
     // Checks the CRC of what was inflated.
     const int closed = unzCloseCurrentFile(zip);
@@ -150,7 +152,7 @@ int main(int argc, char** argv)
     if (n < 0 || closed != UNZ_OK)
         return fail("inflating " + std::string(argv[2]) + " failed: " + std::to_string(n < 0 ? n : closed));
     if (!parsed)
-        return fail("XML: " + xmlError);
+        return fail("XML: " + xmlProblem);
 
     std::printf("%s: method %lu, %llu -> %llu bytes\n%s", argv[2], info.compression_method,
         static_cast<unsigned long long>(info.compressed_size),
