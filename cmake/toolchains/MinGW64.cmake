@@ -9,9 +9,8 @@
 #
 # That prefix holds all four static libraries (cmake/Sodium.cmake,
 # cmake/SheetLibrariesMinGW.cmake). A relative SCORE_QUERY_SODIUM_ROOT is
-# taken from the source tree. Libraries
-# and headers are looked up only in the MinGW sysroot and in that prefix, never
-# among the host's. Built programs run under wine when it is installed; for a
+# taken from the source tree. Libraries and headers are looked up only in the
+# MinGW sysroot and in that prefix, never among the host's. Built programs run under wine when it is installed; for a
 # private prefix and display, run ctest inside tests/win32/env/wine-session.sh.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
