@@ -85,6 +85,7 @@ deps_build() {
     mkdir -p "$scratch"
     dpkg-source --no-check -x "$dsc" "$scratch/source" >/dev/null
     log=$scratch/build.log
+    : >"$log"
     stage=$scratch/stage
     jobs=$(nproc)
     (cd "$scratch/source" && build_library)
