@@ -14,14 +14,18 @@
 
 namespace {
 
-struct Memory {
+struct Memory
+{
     std::string bytes;
     ZPOS64_T pos = 0;
 };
 
-Memory& memoryOf(voidpf stream) { return *static_cast<Memory*>(stream); }
+Memory &memoryOf(voidpf stream)
+{
+    return *static_cast<Memory *>(stream);
+}
 
-voidpf ZCALLBACK openMemory(voidpf opaque, const void*, int mode)
+voidpf ZCALLBACK openMemory(voidpf opaque, const void *, int mode)
 {
     if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
         return nullptr;
@@ -29,9 +33,9 @@ voidpf ZCALLBACK openMemory(voidpf opaque, const void*, int mode)
     return opaque;
 }
 
-uLong ZCALLBACK readMemory(voidpf, voidpf stream, void* buf, uLong size)
+uLong ZCALLBACK readMemory(voidpf, voidpf stream, void *buf, uLong size)
 {
-    Memory& m = memoryOf(stream);
+    Memory &m = memoryOf(stream);
     const ZPOS64_T left = m.bytes.size() - m.pos;
     const uLong n = left < size ? static_cast<uLong>(left) : size;
     std::memcpy(buf, m.bytes.data() + m.pos, n);
@@ -39,19 +43,32 @@ uLong ZCALLBACK readMemory(voidpf, voidpf stream, void* buf, uLong size)
     return n;
 }
 
-uLong ZCALLBACK writeMemory(voidpf, voidpf, const void*, uLong) { return 0; }
+uLong ZCALLBACK writeMemory(voidpf, voidpf, const void *, uLong)
+{
+    return 0;
+}
 
-ZPOS64_T ZCALLBACK tellMemory(voidpf, voidpf stream) { return memoryOf(stream).pos; }
+ZPOS64_T ZCALLBACK tellMemory(voidpf, voidpf stream)
+{
+    return memoryOf(stream).pos;
+}
 
 long ZCALLBACK seekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin)
 {
-    Memory& m = memoryOf(stream);
+    Memory &m = memoryOf(stream);
     ZPOS64_T base = 0;
     switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: base = m.pos; break;
-    case ZLIB_FILEFUNC_SEEK_END: base = m.bytes.size(); break;
-    default: return -1;
+    case ZLIB_FILEFUNC_SEEK_SET:
+        base = 0;
+        break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        base = m.pos;
+        break;
+    case ZLIB_FILEFUNC_SEEK_END:
+        base = m.bytes.size();
+        break;
+    default:
+        return -1;
     }
     if (offset > m.bytes.size() - base)
         return -1;
@@ -59,18 +76,25 @@ long ZCALLBACK seekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin)
     return 0;
 }
 
-int ZCALLBACK closeMemory(voidpf, voidpf) { return 0; }
-int ZCALLBACK errorMemory(voidpf, voidpf) { return 0; }
+int ZCALLBACK closeMemory(voidpf, voidpf)
+{
+    return 0;
+}
+int ZCALLBACK errorMemory(voidpf, voidpf)
+{
+    return 0;
+}
 
-struct Cells {
+struct Cells
+{
     std::string out;
     std::string ref;
     std::string text;
 };
 
-void XMLCALL startElement(void* data, const XML_Char*, const XML_Char** attributes)
+void XMLCALL startElement(void *data, const XML_Char *, const XML_Char **attributes)
 {
-    Cells& cells = *static_cast<Cells*>(data);
+    Cells &cells = *static_cast<Cells *>(data);
     for (int i = 0; attributes[i]; i += 2) {
         if (std::strcmp(attributes[i], "ref") == 0) {
             cells.ref = attributes[i + 1];
@@ -79,22 +103,22 @@ void XMLCALL startElement(void* data, const XML_Char*, const XML_Char** attribut
     }
 }
 
-void XMLCALL endElement(void* data, const XML_Char*)
+void XMLCALL endElement(void *data, const XML_Char *)
 {
-    Cells& cells = *static_cast<Cells*>(data);
+    Cells &cells = *static_cast<Cells *>(data);
     if (!cells.ref.empty())
         cells.out += cells.ref + "=" + cells.text + "\n";
     cells.ref.clear();
 }
 
-void XMLCALL characters(void* data, const XML_Char* s, int len)
+void XMLCALL characters(void *data, const XML_Char *s, int len)
 {
-    Cells& cells = *static_cast<Cells*>(data);
+    Cells &cells = *static_cast<Cells *>(data);
     if (!cells.ref.empty())
         cells.text.append(s, static_cast<std::size_t>(len));
 }
 
-int fail(const std::string& what)
+int fail(const std::string &what)
 {
     std::fprintf(stderr, "zip-xml-check: %s\n", what.c_str());
     return 1;
@@ -102,7 +126,7 @@ int fail(const std::string& what)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     if (argc != 3)
         return fail("usage: zip-xml-check ZIP MEMBER");
@@ -143,19 +167,20 @@ int main(int argc, char** argv)
         parsed = XML_Parse(parser, buffer, n, 0) == XML_STATUS_OK;
     parsed = parsed && n == 0 && XML_Parse(parser, nullptr, 0, 1) == XML_STATUS_OK;
     // Null when expat found nothing wrong (the inflating stopped it).
-    const char* xmlError = XML_ErrorString(XML_GetErrorCode(parser));
+    const char *xmlError = XML_ErrorString(XML_GetErrorCode(parser));
     const std::string xmlProblem = xmlError ? xmlError : "the XML stops early";
     XML_ParserFree(parser);
     // Checks the CRC of what was inflated.
     const int closed = unzCloseCurrentFile(zip);
     unzClose(zip);
     if (n < 0 || closed != UNZ_OK)
-        return fail("inflating " + std::string(argv[2]) + " failed: " + std::to_string(n < 0 ? n : closed));
+        return fail("inflating " + std::string(argv[2]) +
+                    " failed: " + std::to_string(n < 0 ? n : closed));
     if (!parsed)
         return fail("XML: " + xmlProblem);
 
     std::printf("%s: method %lu, %llu -> %llu bytes\n%s", argv[2], info.compression_method,
-        static_cast<unsigned long long>(info.compressed_size),
-        static_cast<unsigned long long>(info.uncompressed_size), cells.out.c_str());
+                static_cast<unsigned long long>(info.compressed_size),
+                static_cast<unsigned long long>(info.uncompressed_size), cells.out.c_str());
     return 0;
 }
