@@ -6,6 +6,8 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/HostBuild.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Publisher.cmake)
+# zlib, minizip and expat, cross-built beside libsodium.
+include(${CMAKE_CURRENT_LIST_DIR}/SheetLibraries.cmake)
 
 # Windows 7 SP1 is the oldest target: newer functions are looked up at run
 # time (app/win32/Dpi.cpp), so their declarations stay out of reach.

@@ -2,13 +2,15 @@
 # tools/deps/packages.sh win32):
 #
 #   tools/deps/libsodium.sh mingw build-deps
+#   for lib in zlib minizip expat; do tools/deps/sheet-libraries.sh $lib build-deps; done
 #   cmake -S . -B build-mingw -G Ninja \
 #       -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/MinGW64.cmake \
 #       -DSCORE_QUERY_SODIUM_ROOT=build-deps/mingw
 #
-# A relative SCORE_QUERY_SODIUM_ROOT is taken from the source tree. Libraries
-# and headers are looked up only in the MinGW sysroot and in that prefix, never
-# among the host's. Built programs run under wine when it is installed; for a
+# That prefix holds all four static libraries (cmake/Sodium.cmake,
+# cmake/SheetLibrariesMinGW.cmake). A relative SCORE_QUERY_SODIUM_ROOT is
+# taken from the source tree. Libraries and headers are looked up only in the
+# MinGW sysroot and in that prefix, never among the host's. Built programs run under wine when it is installed; for a
 # private prefix and display, run ctest inside tests/win32/env/wine-session.sh.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

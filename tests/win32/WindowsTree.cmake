@@ -28,6 +28,15 @@ target_link_options(test_win32_fonts_dpi PRIVATE -municode)
 add_test(NAME test_win32_fonts_dpi COMMAND test_win32_fonts_dpi)
 set_tests_properties(test_win32_fonts_dpi PROPERTIES TIMEOUT 60)
 
+# The spreadsheet's libraries as cross-built, linked and run: a zip that
+# Python writes, read from memory and parsed.
+add_executable(zip-xml-check ${CMAKE_CURRENT_LIST_DIR}/ZipXmlCheck.cpp)
+target_link_libraries(zip-xml-check PRIVATE SQ::zlib SQ::minizip SQ::expat)
+add_test(NAME test_win32_sheet_libraries
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/zip-xml-check.py ${CMAKE_CROSSCOMPILING_EMULATOR}
+        $<TARGET_FILE:zip-xml-check>)
+set_tests_properties(test_win32_sheet_libraries PROPERTIES TIMEOUT 60)
+
 # Configuring against a missing, unbuilt or foreign Linux tree stops clearly.
 add_test(NAME test_win32_host_build
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/host-build.sh ${CMAKE_SOURCE_DIR} ${SCORE_QUERY_HOST_BUILD}

@@ -3,9 +3,10 @@
 # configure step against the Linux tree it takes its icon and host tools
 # from. Without one, with a folder that is none, with one configured but not
 # built, and with one of another checkout, it must stop with a message that
-# says so; with the real one it configures, and the stock program it would
-# build takes none of that tree's build values: its version resource is the
-# project's, and a changed title in the Linux tree changes nothing here.
+# says so, and so with a deps prefix that lacks zlib, minizip and expat; with
+# the real one it configures, and the stock program it would build takes
+# none of that tree's build values: its version resource is the project's,
+# and a changed title in the Linux tree changes nothing here.
 set -uo pipefail
 [ $# -eq 3 ] || { echo "usage: host-build.sh SOURCE_DIR HOST_BUILD SODIUM_ROOT" >&2; exit 2; }
 src=$(cd "$1" && pwd) || exit 2
@@ -55,6 +56,15 @@ sed "s|^CMAKE_HOME_DIRECTORY:\([A-Z]*\)=.*|CMAKE_HOME_DIRECTORY:\1=$tmp/elsewher
 mkdir -p "$tmp/elsewhere"
 configure "was configured from the sources at" "a host tree of another checkout" \
     -DSCORE_QUERY_HOST_BUILD="$tmp/other"
+
+# A deps prefix with libsodium alone: every missing library named at once.
+mkdir -p "$tmp/sodium-only/lib"
+mkdir -p "$tmp/sodium-only/include"
+ln -s "$sodium/include/sodium.h" "$sodium/include/sodium" "$tmp/sodium-only/include/"
+ln -s "$sodium/lib/libsodium.a" "$tmp/sodium-only/lib/"
+configure "静态库：zlib（include/zlib.h、lib/libz.a）；minizip（include/minizip/unzip.h、lib/libminizip.a）；expat（include/expat.h、lib/libexpat.a）" \
+    "a deps prefix without the spreadsheet's libraries" \
+    -DSCORE_QUERY_HOST_BUILD="$host" -DSCORE_QUERY_SODIUM_ROOT="$tmp/sodium-only"
 
 configure ok "the real host tree" -DSCORE_QUERY_HOST_BUILD="$host"
 value() { sed -n "s/^$1:[A-Z]*=//p" "$host/CMakeCache.txt"; }

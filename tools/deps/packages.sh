@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Debian 12 packages needed by one build group, one name a line, so that
 # ./dev and CI install the same set from one list.
-#   win32: MinGW-w64 cross build of the program and of libsodium, run under
+#   win32: MinGW-w64 cross build of the program and of the static libraries
+#          it links (libsodium; zlib, minizip and expat), run under
 #          Wine in Chinese (locale sources for localedef, Wine's own fonts for
 #          its frames, the faces that stand in for 宋体 and 黑体); signing and
 #          checking the .exe
@@ -16,8 +17,9 @@ usage() {
     exit 2
 }
 
-# Building libsodium from Debian's source package.
-libsodium_source=(dpkg-dev autoconf automake libtool make)
+# Building the cross trees' libraries from Debian's source packages
+# (debian-source.sh): dpkg-source, and the autotools their builds run.
+debian_source=(dpkg-dev autoconf automake libtool make)
 
 group() {
     case "$1" in
@@ -28,10 +30,10 @@ group() {
             wine wine64 xvfb \
             fonts-wine locales libc-bin fonts-arphic-uming fonts-wqy-zenhei \
             osslsigncode openssl python3 \
-            cmake ninja-build pkg-config "${libsodium_source[@]}"
+            cmake ninja-build pkg-config "${debian_source[@]}"
         ;;
     wasm)
-        printf '%s\n' emscripten nodejs "${libsodium_source[@]}"
+        printf '%s\n' emscripten nodejs "${debian_source[@]}"
         ;;
     web)
         group wasm
