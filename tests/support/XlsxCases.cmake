@@ -20,13 +20,12 @@ endif()
 
 function(sq_xlsx_cases target folder)
     set(script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/make-xlsx.py")
+    set(args "${folder}")
     if("SEEDS" IN_LIST ARGN)
         set(args --seeds "${folder}")
-        set(stamp "${folder}/roster.xlsx")
-    else()
-        set(args "${folder}")
-        set(stamp "${folder}/roster.xlsx")
     endif()
+    # Both write roster.xlsx, and all their files at once.
+    set(stamp "${folder}/roster.xlsx")
     add_custom_command(OUTPUT "${stamp}"
         COMMAND "${SQ_OPENPYXL_PYTHON}" "${script}" ${args}
         DEPENDS "${script}"

@@ -8,7 +8,7 @@ changed afterwards, at named places, to what Excel writes.
 
     make-xlsx.py OUT_DIR          the test cases, one file each
     make-xlsx.py --seeds OUT_DIR  small valid workbooks for the fuzzer, whole
-                                  and as parts (see fuzz/FuzzXlsx.cpp)
+                                  and as parts (fuzz/FuzzXlsx.cpp)
 """
 import datetime
 import io
@@ -377,17 +377,17 @@ def cases():
 
 
 def seeds():
-    """Small workbooks, whole, and as the fuzzer's parts input: 'P' then the
-    workbook, its relationships, the styles, the shared strings and the sheet,
-    separated by NUL bytes."""
-    small = roster_workbook(long_strings=False)
-    out = {"roster.xlsx": zip_of(small), "small.xlsx": zip_of(small_workbook())}
-    order = ["xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml",
-             "xl/sharedStrings.xml", ROSTER_SHEET]
-    out["roster.parts"] = b"P" + b"\0".join(small[name] for name in order)
-    plain = small_workbook()
-    out["small.parts"] = b"P" + b"\0".join(
-        plain.get(name, b"") for name in order[:4] + ["xl/worksheets/sheet1.xml"])
+    """Small workbooks, whole, and as the fuzzer's parts input: "X", then the
+    workbook, its relationships, the styles, the shared strings and the
+    sheets in order, separated by NUL bytes."""
+    roster = roster_workbook(long_strings=False)
+    small = small_workbook()
+    out = {"roster.xlsx": zip_of(roster), "small.xlsx": zip_of(small)}
+    head = ["xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml", "xl/sharedStrings.xml"]
+    for name, members in (("roster", roster), ("small", small)):
+        sheets = sorted((n for n in members if n.startswith("xl/worksheets/sheet")),
+                        key=lambda n: int(re.search(r"(\d+)\.xml$", n).group(1)))
+        out[name + ".parts"] = b"X" + b"\0".join(members.get(n, b"") for n in head + sheets)
     return out
 
 
