@@ -38,8 +38,15 @@ inline constexpr std::size_t kMaxSharedStrings = 4'000'000;
 // Text held in memory: the shared strings and the values of the cells.
 inline constexpr std::uint64_t kMaxTextBytes = std::uint64_t(128) << 20;
 inline constexpr std::size_t kMaxMergedRanges = 100'000;
-// Excel keeps at most 64,000 cell formats.
+// Excel keeps at most 64,000 cell formats, each code at most 255
+// characters, and sheet names of at most 31 (other writers allow longer).
 inline constexpr std::size_t kMaxCellFormats = 65'536;
+inline constexpr std::size_t kMaxFormatCodeBytes = 1024;
+inline constexpr std::size_t kMaxSheetNameChars = 255;
+// What a relationship may name: ids and part names longer than these name
+// nothing a writer makes, and are passed over.
+inline constexpr std::size_t kMaxRelationshipIdBytes = 255;
+inline constexpr std::size_t kMaxPartNameBytes = 1024;
 // XML from one '<' to the next: a tag with its attributes, or the text
 // between two tags. A cell's longest text, escaped, is under 700 KB. This
 // bounds what expat has to hold at once.

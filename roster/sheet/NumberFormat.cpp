@@ -175,6 +175,9 @@ std::string StylesPart::start(XmlName name, const char **attributes)
         const char *code = attribute(attributes, "formatCode");
         if (!id || !code)
             return brokenStyles();
+        if (std::string_view(code).size() > kMaxFormatCodeBytes)
+            return "文件里有一种数字格式的代码超过 " + std::to_string(kMaxFormatCodeBytes) +
+                   " 字节（Excel 的格式代码最长 255 个字符），文件已损坏：请确认文件的来源";
         if (m_custom.size() >= kMaxCellFormats)
             return "文件里的单元格格式超过 " + std::to_string(kMaxCellFormats) +
                    " 种（Excel 的上限），文件已损坏：请确认文件的来源";

@@ -168,7 +168,7 @@ std::string SheetPart::startRow(const char **attributes)
     const char *r = attribute(attributes, "r");
     const std::optional<long long> number = r ? parseNumber(r) : std::optional<long long>(m_lastRow + 1);
     if (!number || *number < 1 || *number > kMaxRowNumber)
-        return broken("有行号不对的行（" + std::string(r ? r : "") + "）");
+        return broken("有行号不对的行（" + text::shown(r ? r : "") + "）");
     if (*number <= m_lastRow)
         return broken("的第 " + std::to_string(*number) + " 行没有按顺序排列");
     m_row = Row{};
@@ -190,9 +190,9 @@ std::string SheetPart::startCell(const char **attributes)
     if (r) {
         const std::optional<CellRef> ref = parseCellRef(r);
         if (!ref)
-            return broken("第 " + std::to_string(m_row.number) + " 行有位置不对的单元格（" + r + "）");
+            return broken("第 " + std::to_string(m_row.number) + " 行有位置不对的单元格（" + text::shown(r) + "）");
         if (ref->row != m_row.number)
-            return broken("的单元格 " + std::string(r) + " 写在了第 " + std::to_string(m_row.number) +
+            return broken("的单元格 " + text::shown(r) + " 写在了第 " + std::to_string(m_row.number) +
                           " 行里");
         m_cell.column = ref->column;
     } else {
@@ -211,7 +211,7 @@ std::string SheetPart::startCell(const char **attributes)
         const std::optional<long long> style = parseNumber(s);
         if (!style || *style < 0 || std::size_t(*style) >= m_sheet.formats.size())
             return broken("的单元格 " + cellName(m_row.number, m_cell.column) +
-                          " 用了不存在的单元格格式（" + s + "）");
+                          " 用了不存在的单元格格式（" + text::shown(s) + "）");
         m_cell.format = std::uint32_t(*style);
     }
     return {};
@@ -225,7 +225,7 @@ std::string SheetPart::endCell()
         if (m_hasValue && !m_value.empty()) {
             const std::optional<long long> index = parseNumber(m_value.c_str());
             if (!index || *index < 0 || std::size_t(*index) >= m_shared.size())
-                return broken("的单元格 " + name + " 指向共享字符串表中第 " + m_value +
+                return broken("的单元格 " + name + " 指向共享字符串表中第 " + text::shown(m_value) +
                               " 项，而表中只有 " + std::to_string(m_shared.size()) + " 项");
             c.kind = CellKind::Text;
             c.value = m_shared[std::size_t(*index)];
@@ -243,7 +243,7 @@ std::string SheetPart::endCell()
     } else if (m_type == "b") {
         if (m_hasValue && !m_value.empty()) {
             if (m_value != "0" && m_value != "1" && m_value != "true" && m_value != "false")
-                return broken("的单元格 " + name + " 是逻辑值，却存着「" + m_value + "」");
+                return broken("的单元格 " + name + " 是逻辑值，却存着「" + text::shown(m_value) + "」");
             c.kind = CellKind::Boolean;
             c.value = m_value == "1" || m_value == "true" ? "1" : "0";
         }
@@ -260,12 +260,12 @@ std::string SheetPart::endCell()
     } else if (m_type == "n") {
         if (m_hasValue && !m_value.empty()) {
             if (!isStoredNumber(m_value))
-                return broken("的单元格 " + name + " 是数字，却存着「" + m_value + "」");
+                return broken("的单元格 " + name + " 是数字，却存着「" + text::shown(m_value) + "」");
             c.kind = m_sheet.formats[c.format].date ? CellKind::Date : CellKind::Number;
             c.value = m_value;
         }
     } else {
-        return broken("的单元格 " + name + " 的类型「" + m_type + "」不认识");
+        return broken("的单元格 " + name + " 的类型「" + text::shown(m_type) + "」不认识");
     }
     if (c.kind == CellKind::Empty && !c.formula)
         return {};
@@ -319,7 +319,7 @@ std::string SheetPart::mergeCell(const char **attributes)
     const std::optional<CellRef> last =
         colon == std::string_view::npos ? first : parseCellRef(s.substr(colon + 1));
     if (!first || !last || first->row > last->row || first->column > last->column)
-        return broken("的合并单元格设置有误（" + std::string(s) + "）");
+        return broken("的合并单元格设置有误（" + text::shown(s) + "）");
     if (m_sheet.merged.size() >= m_limits.mergedRanges)
         return where() + "的合并单元格超过 " + std::to_string(m_limits.mergedRanges) +
                " 处（本工具的上限）：请确认选对了工作表";

@@ -101,6 +101,17 @@ std::string sizeText(std::uint64_t bytes)
     return std::to_string(bytes) + " 字节";
 }
 
+std::string shown(std::string_view s)
+{
+    constexpr std::size_t kShownBytes = 40;
+    if (s.size() <= kShownBytes)
+        return std::string(s);
+    std::size_t end = kShownBytes;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(s.substr(0, end)) + "…";
+}
+
 std::string quoted(std::string_view name)
 {
     return "「" + std::string(name) + "」";

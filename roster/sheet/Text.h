@@ -18,6 +18,9 @@ std::size_t utf16Length(std::string_view s);
 std::string unescapeXString(std::string_view s);
 // "512 MiB" for a whole number of MiB, "1500 字节" otherwise.
 std::string sizeText(std::uint64_t bytes);
+// At most the first 40 bytes of `s` (whole characters), and "…" when cut:
+// what a message shows of a value it found.
+std::string shown(std::string_view s);
 // 「name」, the way messages quote a sheet or a part.
 std::string quoted(std::string_view name);
 // ASCII letters lowered: zip member names are compared without case.

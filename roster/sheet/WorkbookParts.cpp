@@ -79,8 +79,12 @@ std::string WorkbookPart::start(XmlName name, const char **attributes)
     } else if (m_depth == 3 && m_inSheets && name.local == "sheet") {
         const char *sheetName = attribute(attributes, "name");
         const char *id = attribute(attributes, "/relationships", "id");
-        if (!sheetName || !id)
+        if (!sheetName || !id || std::string_view(id).size() > kMaxRelationshipIdBytes)
             return broken(kWorkbookPartName);
+        if (text::utf16Length(sheetName) > kMaxSheetNameChars)
+            return "工作簿里有工作表的名字超过 " + std::to_string(kMaxSheetNameChars) +
+                   " 个字符（" + text::shown(sheetName) +
+                   "），不是 Excel 或 WPS 写的：请在 Excel 或 WPS 里给它改个短些的名字后再试";
         if (int(sheets.size()) >= m_maxSheets)
             return "工作簿的工作表超过 " + std::to_string(m_maxSheets) +
                    " 个（本工具的上限），不像是考生名单：请确认选对了文件";
@@ -113,7 +117,10 @@ std::string RelationshipsPart::start(XmlName name, const char **attributes)
     const char *target = attribute(attributes, "Target");
     const char *mode = attribute(attributes, "TargetMode");
     // A link out of the package names no part of it.
-    if (!id || !type || !target || (mode && std::string_view(mode) == "External"))
+    if (!id || !type || !target || (mode && std::string_view(mode) == "External") ||
+        std::string_view(id).size() > kMaxRelationshipIdBytes ||
+        std::string_view(target).size() > kMaxPartNameBytes ||
+        std::string_view(type).size() > kMaxPartNameBytes)
         return {};
     if (int(relationships.size()) >= m_max)
         return "文件里的关系表超过 " + std::to_string(m_max) +

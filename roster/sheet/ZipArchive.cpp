@@ -113,19 +113,25 @@ std::string ZipArchive::open(std::span<const unsigned char> bytes, const Limits 
     m_zip = zip;
 
     std::vector<char> name(kMaxNameBytes + 1);
+    int entries = 0;
     int rc = unzGoToFirstFile(zip);
     while (rc == UNZ_OK) {
-        if (int(m_names.size()) >= m_limits.zipEntries)
+        if (entries++ >= m_limits.zipEntries)
             return "文件里的压缩包有超过 " + std::to_string(m_limits.zipEntries) +
                    " 个部件（本工具的上限），不像是 Excel 工作簿：请确认选对了文件";
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size()), nullptr, 0,
                                     nullptr, 0) != UNZ_OK)
             return kDamaged;
-        const std::string entry(name.data(), std::min<std::size_t>(info.size_filename, kMaxNameBytes));
         unz64_file_pos place{};
         if (unzGetFilePos64(zip, &place) != UNZ_OK)
             return kDamaged;
+        // No part of a workbook has a name this long; it is never looked up.
+        if (info.size_filename > kMaxPartNameBytes) {
+            rc = unzGoToNextFile(zip);
+            continue;
+        }
+        const std::string entry(name.data(), info.size_filename);
         if (!m_places.emplace(text::asciiLower(entry), std::pair{place.pos_in_zip_directory,
                                                                   place.num_of_file})
                  .second)
