@@ -58,9 +58,11 @@ def replace_cell(members, part, ref, xml):
 def share_strings(members, keep_inline=()):
     """Every inline string of every sheet moved into a shared-strings part, as
     Excel and WPS store text; the cells of `keep_inline` ("sheet2.xml!C5")
-    stay inline."""
+    stay inline. The placeholders that replace_shared() looks for must each
+    be used once."""
     ET.register_namespace("", MAIN)
     strings = []
+    index = {}
     for part in [n for n in members if n.startswith("xl/worksheets/")]:
         root = ET.fromstring(members[part])
         for c in root.iter("{%s}c" % MAIN):
@@ -71,8 +73,11 @@ def share_strings(members, keep_inline=()):
             for child in list(c):
                 c.remove(child)
             c.set("t", "s")
-            ET.SubElement(c, "{%s}v" % MAIN).text = str(len(strings))
-            strings.append(text)
+            # Each text once, as Excel keeps it.
+            if text not in index:
+                index[text] = len(strings)
+                strings.append(text)
+            ET.SubElement(c, "{%s}v" % MAIN).text = str(index[text])
         members[part] = ET.tostring(root, encoding="utf-8", xml_declaration=True)
     sst = ET.Element("{%s}sst" % MAIN, count=str(len(strings)), uniqueCount=str(len(strings)))
     for s in strings:
