@@ -68,7 +68,8 @@ void put32(std::vector<unsigned char> &out, std::uint32_t v)
 }
 
 // A zip of stored members, as any writer makes one.
-std::vector<unsigned char> storedZip(const std::vector<std::pair<std::string, std::string_view>> &members)
+std::vector<unsigned char>
+storedZip(const std::vector<std::pair<std::string, std::string_view>> &members)
 {
     std::vector<unsigned char> out;
     std::vector<unsigned char> directory;

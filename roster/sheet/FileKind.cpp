@@ -86,8 +86,8 @@ FileKind sniffFileKind(std::span<const unsigned char> bytes)
             mimetype += chunk;
             return std::string();
         });
-        while (!mimetype.empty() && (mimetype.back() == '\n' || mimetype.back() == '\r' ||
-                                     mimetype.back() == ' '))
+        while (!mimetype.empty() &&
+               (mimetype.back() == '\n' || mimetype.back() == '\r' || mimetype.back() == ' '))
             mimetype.pop_back();
         if (error.empty() && mimetype == kOdsMimetype)
             return FileKind::Ods;

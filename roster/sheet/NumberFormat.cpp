@@ -77,13 +77,7 @@ constexpr BuiltIn kBuiltIns[] = {
 
 bool isDateLetter(char c)
 {
-    switch (c) {
-    case 'y': case 'Y': case 'm': case 'M': case 'd': case 'D':
-    case 'h': case 'H': case 's': case 'S':
-        return true;
-    default:
-        return false;
-    }
+    return c != '\0' && std::string_view("yYmMdDhHsS").find(c) != std::string_view::npos;
 }
 
 // Elapsed time: "[h]", "[mm]", "[ss]".

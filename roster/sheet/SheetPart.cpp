@@ -66,8 +66,7 @@ SheetPart::SheetPart(Sheet &sheet, const std::vector<std::string> &sharedStrings
     , m_limits(limits)
     , m_budget(budget)
     , m_hiddenColumns(std::size_t(kMaxColumns) + 1, false)
-{
-}
+{}
 
 std::string SheetPart::where() const
 {
@@ -77,7 +76,8 @@ std::string SheetPart::where() const
 std::string SheetPart::broken(const std::string &what) const
 {
     return where() + what +
-           "，文件已损坏或不是 Excel、WPS 写的：请用 Excel 或 WPS 打开原表格，重新另存为 .xlsx 后再试";
+           "，文件已损坏或不是 Excel、WPS 写的：请用 Excel 或 WPS 打开原表格，重新另存为 .xlsx "
+           "后再试";
 }
 
 std::string SheetPart::start(XmlName name, const char **attributes)
@@ -101,9 +101,15 @@ std::string SheetPart::start(XmlName name, const char **attributes)
         } else if (parent == Tag::Row && n == "c") {
             tag = Tag::Cell;
         } else if (parent == Tag::Cell) {
-            tag = n == "v" ? Tag::Value : n == "f" ? Tag::Formula : n == "is" ? Tag::Inline : Tag::Other;
+            tag = n == "v"    ? Tag::Value
+                  : n == "f"  ? Tag::Formula
+                  : n == "is" ? Tag::Inline
+                              : Tag::Other;
         } else if (parent == Tag::Inline) {
-            tag = n == "t" ? Tag::InlineText : n == "r" ? Tag::InlineRun : n == "rPh" ? Tag::InlinePhonetic : Tag::Other;
+            tag = n == "t"     ? Tag::InlineText
+                  : n == "r"   ? Tag::InlineRun
+                  : n == "rPh" ? Tag::InlinePhonetic
+                               : Tag::Other;
         } else if (parent == Tag::InlineRun && n == "t") {
             tag = Tag::InlineText;
         } else if (parent == Tag::Cols && n == "col") {
@@ -166,7 +172,8 @@ std::string SheetPart::text(std::string_view chunk)
 std::string SheetPart::startRow(const char **attributes)
 {
     const char *r = attribute(attributes, "r");
-    const std::optional<long long> number = r ? parseNumber(r) : std::optional<long long>(m_lastRow + 1);
+    const std::optional<long long> number =
+        r ? parseNumber(r) : std::optional<long long>(m_lastRow + 1);
     if (!number || *number < 1 || *number > kMaxRowNumber)
         return broken("有行号不对的行（" + text::shown(r ? r : "") + "）");
     if (*number <= m_lastRow)
@@ -190,10 +197,11 @@ std::string SheetPart::startCell(const char **attributes)
     if (r) {
         const std::optional<CellRef> ref = parseCellRef(r);
         if (!ref)
-            return broken("第 " + std::to_string(m_row.number) + " 行有位置不对的单元格（" + text::shown(r) + "）");
+            return broken("第 " + std::to_string(m_row.number) + " 行有位置不对的单元格（" +
+                          text::shown(r) + "）");
         if (ref->row != m_row.number)
-            return broken("的单元格 " + text::shown(r) + " 写在了第 " + std::to_string(m_row.number) +
-                          " 行里");
+            return broken("的单元格 " + text::shown(r) + " 写在了第 " +
+                          std::to_string(m_row.number) + " 行里");
         m_cell.column = ref->column;
     } else {
         m_cell.column = m_lastColumn + 1;
@@ -243,7 +251,8 @@ std::string SheetPart::endCell()
     } else if (m_type == "b") {
         if (m_hasValue && !m_value.empty()) {
             if (m_value != "0" && m_value != "1" && m_value != "true" && m_value != "false")
-                return broken("的单元格 " + name + " 是逻辑值，却存着「" + text::shown(m_value) + "」");
+                return broken("的单元格 " + name + " 是逻辑值，却存着「" + text::shown(m_value) +
+                              "」");
             c.kind = CellKind::Boolean;
             c.value = m_value == "1" || m_value == "true" ? "1" : "0";
         }
@@ -260,7 +269,8 @@ std::string SheetPart::endCell()
     } else if (m_type == "n") {
         if (m_hasValue && !m_value.empty()) {
             if (!isStoredNumber(m_value))
-                return broken("的单元格 " + name + " 是数字，却存着「" + text::shown(m_value) + "」");
+                return broken("的单元格 " + name + " 是数字，却存着「" + text::shown(m_value) +
+                              "」");
             c.kind = m_sheet.formats[c.format].date ? CellKind::Date : CellKind::Number;
             c.value = m_value;
         }

@@ -90,7 +90,8 @@ std::string WorkbookPart::start(XmlName name, const char **attributes)
                    " 个（本工具的上限），不像是考生名单：请确认选对了文件";
         Entry e;
         e.info.name = sheetName;
-        const std::string_view state = attribute(attributes, "state") ? attribute(attributes, "state") : "";
+        const std::string_view state =
+            attribute(attributes, "state") ? attribute(attributes, "state") : "";
         e.info.state = state == "hidden"       ? SheetState::Hidden
                        : state == "veryHidden" ? SheetState::VeryHidden
                                                : SheetState::Visible;
@@ -127,8 +128,9 @@ std::string RelationshipsPart::start(XmlName name, const char **attributes)
                " 项（本工具的上限），不像是 Excel 工作簿：请确认选对了文件";
     std::string_view t(type);
     const std::size_t slash = t.rfind('/');
-    relationships.push_back(
-        {id, std::string(slash == std::string_view::npos ? t : t.substr(slash + 1)), resolve(target)});
+    relationships.push_back({id,
+                             std::string(slash == std::string_view::npos ? t : t.substr(slash + 1)),
+                             resolve(target)});
     return {};
 }
 

@@ -34,8 +34,7 @@ public:
 
     explicit WorkbookPart(int maxSheets)
         : m_maxSheets(maxSheets)
-    {
-    }
+    {}
     std::string start(XmlName name, const char **attributes) override;
     std::string end(XmlName name) override;
     std::string text(std::string_view) override { return {}; }
@@ -63,8 +62,7 @@ public:
 
     explicit RelationshipsPart(int maxRelationships)
         : m_max(maxRelationships)
-    {
-    }
+    {}
     std::string start(XmlName name, const char **attributes) override;
     std::string end(XmlName) override { return {}; }
     std::string text(std::string_view) override { return {}; }
@@ -84,8 +82,7 @@ public:
     SharedStringsPart(const Limits &limits, TextBudget &budget)
         : m_limits(limits)
         , m_budget(budget)
-    {
-    }
+    {}
     std::string start(XmlName name, const char **attributes) override;
     std::string end(XmlName name) override;
     std::string text(std::string_view chunk) override;

@@ -19,19 +19,22 @@ constexpr std::string_view kWorkbookRelationships = "xl/_rels/workbook.xml.rels"
 constexpr std::string_view kDefaultStyles = "xl/styles.xml";
 constexpr std::string_view kDefaultSharedStrings = "xl/sharedStrings.xml";
 
-const char *const kSaveAsXlsx = "请在 Excel 或 WPS 里打开它，另存为「Excel 工作簿（*.xlsx）」后再试";
+const char *const kSaveAsXlsx =
+    "请在 Excel 或 WPS 里打开它，另存为「Excel 工作簿（*.xlsx）」后再试";
 
 std::string notXlsx(FileKind kind)
 {
     switch (kind) {
     case FileKind::OleCompound:
-        return std::string("这是 Excel 97–2003 工作簿（.xls）、WPS 表格（.et）或设了打开密码的工作簿，"
-                           "本工具只读 .xlsx：") +
+        return std::string(
+                   "这是 Excel 97–2003 工作簿（.xls）、WPS 表格（.et）或设了打开密码的工作簿，"
+                   "本工具只读 .xlsx：") +
                kSaveAsXlsx + "（设了密码的，先去掉打开密码）";
     case FileKind::Ods:
         return std::string("这是 OpenDocument 表格（.ods），本工具只读 .xlsx：") + kSaveAsXlsx;
     case FileKind::OtherZip:
-        return "这是一个压缩文件，但不是 Excel 工作簿（里面没有 xl/workbook.xml）：请确认选对了文件";
+        return "这是一个压缩文件，但不是 Excel 工作簿（里面没有 "
+               "xl/workbook.xml）：请确认选对了文件";
     case FileKind::Text:
     case FileKind::Xlsx:
         break;
@@ -132,12 +135,11 @@ WorkbookResult readWorkbook(std::span<const unsigned char> bytes, const std::str
     }
     result.workbook.date1904 = workbook.date1904;
 
-    const auto chosen = sheetName.empty()
-                            ? workbook.sheets.begin()
-                            : std::find_if(workbook.sheets.begin(), workbook.sheets.end(),
-                                           [&](const WorkbookPart::Entry &e) {
-                                               return e.info.name == sheetName;
-                                           });
+    const auto chosen =
+        sheetName.empty()
+            ? workbook.sheets.begin()
+            : std::find_if(workbook.sheets.begin(), workbook.sheets.end(),
+                           [&](const WorkbookPart::Entry &e) { return e.info.name == sheetName; });
     if (chosen == workbook.sheets.end())
         return fail("工作簿里没有名为" + text::quoted(sheetName) + "的工作表；它有的工作表是：" +
                     sheetList(result.workbook.sheets) + "。请写对工作表的名字（一字不差）");
@@ -145,7 +147,8 @@ WorkbookResult readWorkbook(std::span<const unsigned char> bytes, const std::str
     RelationshipsPart relationships(limits.zipEntries);
     if (std::string error = parsePart(zip, kWorkbookRelationships, relationships); !error.empty())
         return fail(std::move(error));
-    const RelationshipsPart::Relationship *sheetRelationship = relationships.byId(chosen->relationship);
+    const RelationshipsPart::Relationship *sheetRelationship =
+        relationships.byId(chosen->relationship);
     if (!sheetRelationship || !zip.contains(sheetRelationship->part))
         return fail("工作簿里找不到工作表" + text::quoted(chosen->info.name) +
                     "的内容，文件已损坏：请用 Excel 或 WPS 打开原表格，重新另存为 .xlsx 后再试");
@@ -154,14 +157,16 @@ WorkbookResult readWorkbook(std::span<const unsigned char> bytes, const std::str
     // strings leave a sheet that refers to none.
     StylesPart styles;
     const RelationshipsPart::Relationship *stylesRelationship = relationships.byType("styles");
-    const std::string stylesPart = stylesRelationship ? stylesRelationship->part : std::string(kDefaultStyles);
+    const std::string stylesPart =
+        stylesRelationship ? stylesRelationship->part : std::string(kDefaultStyles);
     if (zip.contains(stylesPart)) {
         if (std::string error = parsePart(zip, stylesPart, styles); !error.empty())
             return fail(std::move(error));
     }
     TextBudget budget{0, limits.textBytes};
     SharedStringsPart shared(limits, budget);
-    const RelationshipsPart::Relationship *sharedRelationship = relationships.byType("sharedStrings");
+    const RelationshipsPart::Relationship *sharedRelationship =
+        relationships.byType("sharedStrings");
     const std::string sharedPart =
         sharedRelationship ? sharedRelationship->part : std::string(kDefaultSharedStrings);
     if (zip.contains(sharedPart)) {

@@ -40,8 +40,7 @@ const char *attribute(const char **attributes, std::string_view local)
     return nullptr;
 }
 
-const char *attribute(const char **attributes, std::string_view spaceSuffix,
-                      std::string_view local)
+const char *attribute(const char **attributes, std::string_view spaceSuffix, std::string_view local)
 {
     for (const char **a = attributes; a[0]; a += 2) {
         const XmlName n = splitName(a[0]);

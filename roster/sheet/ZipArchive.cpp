@@ -16,8 +16,9 @@ constexpr std::size_t kChunkBytes = 64 * 1024;
 // A zip entry's name has a 16-bit length.
 constexpr std::size_t kMaxNameBytes = 0xFFFF;
 
-const char *const kDamaged = "文件已损坏或不完整，不是一个完整的 .xlsx 工作簿（可能没有下载或复制完）："
-                             "请用 Excel 或 WPS 打开原表格，重新另存为 .xlsx 后再试";
+const char *const kDamaged =
+    "文件已损坏或不完整，不是一个完整的 .xlsx 工作簿（可能没有下载或复制完）："
+    "请用 Excel 或 WPS 打开原表格，重新另存为 .xlsx 后再试";
 
 // minizip's I/O over the buffer: the stream handle is the Stream itself.
 voidpf ZCALLBACK openStream(voidpf opaque, const void *, int mode)
@@ -132,8 +133,9 @@ std::string ZipArchive::open(std::span<const unsigned char> bytes, const Limits 
             continue;
         }
         const std::string entry(name.data(), info.size_filename);
-        if (!m_places.emplace(text::asciiLower(entry), std::pair{place.pos_in_zip_directory,
-                                                                  place.num_of_file})
+        if (!m_places
+                 .emplace(text::asciiLower(entry),
+                          std::pair{place.pos_in_zip_directory, place.num_of_file})
                  .second)
             return "文件的压缩包里有两个同名的部件" + text::quoted(entry) +
                    "，无法确定该读哪一个：请用 Excel 或 WPS 打开原表格，重新另存为 .xlsx 后再试";

@@ -112,12 +112,12 @@ void TestXlsx::cells_data()
          QString(32765, QChar(u'字')) + QString::fromUcs4(U"\U00020000"));
     cell("Excel's escapes", "B9", CellKind::Text, QStringLiteral("第一行\r第二行_x0041_"));
 
-    QTest::newRow("first sheet by default") << roster << QString() << "A1" << true
-                                             << int(CellKind::Text) << QStringLiteral("第二个工作表是名单")
-                                             << false << "General";
-    QTest::newRow("a hidden sheet by name") << roster << QStringLiteral("备用") << "A1" << true
-                                             << int(CellKind::Text) << QStringLiteral("备用") << false
-                                             << "General";
+    QTest::newRow("first sheet by default")
+        << roster << QString() << "A1" << true << int(CellKind::Text)
+        << QStringLiteral("第二个工作表是名单") << false << "General";
+    QTest::newRow("a hidden sheet by name")
+        << roster << QStringLiteral("备用") << "A1" << true << int(CellKind::Text)
+        << QStringLiteral("备用") << false << "General";
     QTest::newRow("under a namespace prefix")
         << QStringLiteral("prefixed.xlsx") << QString() << "B2" << true << int(CellKind::Number)
         << QStringLiteral("45.5") << false << "General";
@@ -207,8 +207,8 @@ void TestXlsx::refusals_data()
         return l;
     };
     row("cut short", "truncated.xlsx", {"已损坏或不完整", "另存为 .xlsx"});
-    row("deflate data damaged", "deflate-damaged.xlsx", {"「xl/worksheets/sheet2.xml」", "已损坏"}, {},
-        QStringLiteral("名单"));
+    row("deflate data damaged", "deflate-damaged.xlsx", {"「xl/worksheets/sheet2.xml」", "已损坏"},
+        {}, QStringLiteral("名单"));
     row("CRC mismatch", "crc-mismatch.xlsx", {"「xl/worksheets/sheet1.xml」", "校验值"});
     row("zip bomb by its ratio", "bomb.xlsx", {"250 倍"});
     row("zip bomb by a part's size", "bomb.xlsx", {"「xl/worksheets/sheet1.xml」", "8 MiB"},
@@ -220,7 +220,8 @@ void TestXlsx::refusals_data()
         with([](Limits &l) { l.inflateRatio = UINT64_MAX; }));
     row("inflated bytes of all parts", "roster.xlsx", {"合计超过 65536 字节"},
         with([](Limits &l) { l.inflatedBytes = 65536; }), QStringLiteral("名单"));
-    row("DOCTYPE with entities", "doctype-entities.xlsx", {"DOCTYPE", "「xl/worksheets/sheet1.xml」"});
+    row("DOCTYPE with entities", "doctype-entities.xlsx",
+        {"DOCTYPE", "「xl/worksheets/sheet1.xml」"});
     row("DOCTYPE with an external entity", "doctype-external.xlsx",
         {"DOCTYPE", "「xl/workbook.xml」"});
     row("a million rows", "million-rows.xlsx", {"200000 行", "「名单」"});
@@ -230,8 +231,7 @@ void TestXlsx::refusals_data()
         QStringLiteral("名单"));
     row("shared string over 32767 characters", "huge-shared-string.xlsx",
         {"第 3 个字符串", "32767 个字符"});
-    row("inline string over 32767 UTF-16 units", "huge-inline-string.xlsx",
-        {"A2", "32767 个字符"});
+    row("inline string over 32767 UTF-16 units", "huge-inline-string.xlsx", {"A2", "32767 个字符"});
     row("shared strings", "roster.xlsx", {"5 个字符串"},
         with([](Limits &l) { l.sharedStrings = 5; }));
     row("text held", "roster.xlsx", {"1000 字节"}, with([](Limits &l) { l.textBytes = 1000; }));
@@ -243,7 +243,8 @@ void TestXlsx::refusals_data()
     row("duplicate sheet names but for case", "duplicate-sheets-case.xlsx", {"「ROSTER」"});
     row("no sheet", "no-sheet.xlsx", {"没有工作表"});
     row("sheet not there, names listed", "roster.xlsx",
-        {"「成绩」", "「说明」「名单」「备用」（隐藏）「内部」（隐藏）"}, {}, QStringLiteral("成绩"));
+        {"「成绩」", "「说明」「名单」「备用」（隐藏）「内部」（隐藏）"}, {},
+        QStringLiteral("成绩"));
     row("shared string out of range", "bad-shared-index.xlsx", {"A1", "9999"});
     row("column beyond XFD", "beyond-xfd.xlsx", {"XFE1"});
     row("rows out of order", "rows-out-of-order.xlsx", {"第 1 行", "顺序"});
@@ -285,11 +286,11 @@ void TestXlsx::sniffs_data()
                                << QStringLiteral("xl/workbook.xml");
     QTest::newRow("xls, et") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12)
                              << FileKind::OleCompound << QStringLiteral(".xls");
-    QTest::newRow("CSV") << QByteArray("\xEF\xBB\xBF身份证号,准考证号,姓名,成绩\n") << FileKind::Text
-                         << QStringLiteral("不是 .xlsx");
+    QTest::newRow("CSV") << QByteArray("\xEF\xBB\xBF身份证号,准考证号,姓名,成绩\n")
+                         << FileKind::Text << QStringLiteral("不是 .xlsx");
     QTest::newRow("empty") << QByteArray() << FileKind::Text << QStringLiteral("不是 .xlsx");
-    QTest::newRow("PK and nothing more") << QByteArray("PK\x03\x04") << FileKind::OtherZip
-                                         << QStringLiteral("xl/workbook.xml");
+    QTest::newRow("PK and nothing more")
+        << QByteArray("PK\x03\x04") << FileKind::OtherZip << QStringLiteral("xl/workbook.xml");
 }
 
 void TestXlsx::sniffs()
@@ -327,9 +328,13 @@ void TestXlsx::readsFiles()
 
 void TestXlsx::cellNames()
 {
-    const std::pair<const char *, CellRef> names[] = {
-        {"A1", {1, 1}}, {"D5", {5, 4}}, {"Z9", {9, 26}}, {"AA10", {10, 27}},
-        {"AZ3", {3, 52}}, {"BA3", {3, 53}}, {"XFD1048576", {1048576, 16384}}};
+    const std::pair<const char *, CellRef> names[] = {{"A1", {1, 1}},
+                                                      {"D5", {5, 4}},
+                                                      {"Z9", {9, 26}},
+                                                      {"AA10", {10, 27}},
+                                                      {"AZ3", {3, 52}},
+                                                      {"BA3", {3, 53}},
+                                                      {"XFD1048576", {1048576, 16384}}};
     for (const auto &[name, ref] : names) {
         QCOMPARE(cellName(ref.row, ref.column), std::string(name));
         const std::optional<CellRef> parsed = parseCellRef(name);
@@ -346,9 +351,9 @@ void TestXlsx::dateFormats_data()
     for (const char *code : {"yyyy-mm-dd", "yyyy\"年\"m\"月\"d\"日\"", "[h]:mm:ss", "[ss]",
                              "[$-804]yyyy/m/d", "h:mm AM/PM", "mm:ss.0", "d-mmm"})
         QTest::newRow(code) << QString::fromUtf8(code) << true;
-    for (const char *code : {"General", "0", "0.00", "@", "[Red]0.00", "0.0 \"分\"", "0.0\\h",
-                             "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)", "0.00E+00",
-                             "#,##0;[Red]-#,##0", "*s0"})
+    for (const char *code :
+         {"General", "0", "0.00", "@", "[Red]0.00", "0.0 \"分\"", "0.0\\h",
+          "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)", "0.00E+00", "#,##0;[Red]-#,##0", "*s0"})
         QTest::newRow(code) << QString::fromUtf8(code) << false;
 }
 
