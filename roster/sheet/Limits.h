@@ -21,7 +21,7 @@ inline constexpr int kMaxZipEntries = 10'000;
 inline constexpr std::uint64_t kMaxPartBytes = std::uint64_t(512) << 20;
 inline constexpr std::uint64_t kMaxInflatedBytes = std::uint64_t(1) << 30;
 // Inflated bytes per compressed byte, checked once a member has inflated
-// kRatioCheckedFrom bytes: a roster's sheet compresses about 8 to 15 times,
+// kRatioCheckedFrom bytes: a roster's sheet compresses about 7 to 15 times,
 // a zip bomb about 1000 times.
 inline constexpr std::uint64_t kMaxInflateRatio = 250;
 inline constexpr std::uint64_t kRatioCheckedFrom = std::uint64_t(4) << 20;
