@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The runtime core, the form, the program's own payload reader and the
-# program stampers carry no Qt: no Qt symbol defined or referenced in their
-# objects.
+# The runtime core, the form, the program's own payload reader, the
+# program stampers and the .xlsx reader carry no Qt: no Qt symbol defined or
+# referenced in their objects.
 # Usage: toolkit-free.sh LIBRARY...
 set -euo pipefail
 failed=0
