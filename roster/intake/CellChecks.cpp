@@ -240,8 +240,8 @@ Check checkIdCard(QStringView v, const CellRules &rules)
     if (n == idcard::kLength && isAsciiDigits(v.first(17)) && v[17] == u'x')
         return problem(QStringLiteral("身份证号末位应为大写 X，实为小写 x"));
     if (n != idcard::kLength) {
-        QString message =
-            QStringLiteral("身份证号%1应为 18 位，实为 %2 位").arg(shown(IdField, v)).arg(n);
+        QString message = QStringLiteral("身份证号%1应为 18 位，实为 %2 位")
+                              .arg(shown(IdField, v), QString::number(n));
         if (n == 15 && isAsciiDigits(v))
             message += QStringLiteral("；像是旧的 15 位号码，请换成 18 位的");
         return problem(message);

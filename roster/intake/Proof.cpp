@@ -113,9 +113,7 @@ QStringList proofReport(const QString &fileName, const std::vector<RosterRecord>
     for (const ProofFailure &f : result.failures) {
         const RosterRecord &r = records[f.record];
         lines << QStringLiteral("%1:%2: 错误: 身份证号 %3：%4")
-                     .arg(fileName)
-                     .arg(r.line)
-                     .arg(maskIdCard(r.idCard), f.what);
+                     .arg(fileName, QString::number(r.line), maskIdCard(r.idCard), f.what);
     }
     lines << QStringLiteral("核对未通过：%1 名考生中有 %2 处查询不正确（用时 %3 秒）；"
                             "程序没有生成，请把以上内容交给技术人员")

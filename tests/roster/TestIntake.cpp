@@ -411,6 +411,9 @@ void TestIntake::badInput_data()
         QStringLiteral("末位应为大写 X，实为小写 x"), lowerX.left(17));
     add("id 17 long", withField(1, Id, id.left(17)), E, 3, 1,
         QStringLiteral("应为 18 位，实为 17 位"), id.left(17));
+    // A cell's own "%2" is shown as it stands, not filled in with the count.
+    add("percent in id", withField(1, Id, QStringLiteral("%2a45678901234")), E, 3, 1,
+        QStringLiteral("身份证号「%2a4*******234」应为 18 位，实为 14 位"));
     add("id 15 long", withField(1, Id, id.left(6) + id.mid(8, 9)), E, 3, 1,
         QStringLiteral("旧的 15 位号码"), id.left(6) + id.mid(8, 9));
     QString letter = id;

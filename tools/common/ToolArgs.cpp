@@ -115,17 +115,14 @@ bool reportIntake(const QString &file, const IntakeResult &result)
         // So many that the list stops: the rest show once these are mended.
         printLine(QStringLiteral("%1: 以上只列出了前 %2 条；另有 %3 个错误、%4 个警告没有列出，"
                                  "改正以上各条后再检查一次，就会列出它们")
-                      .arg(file)
-                      .arg(result.findings.size())
-                      .arg(result.unlistedErrors)
-                      .arg(result.unlistedWarnings));
+                      .arg(file, QString::number(result.findings.size()),
+                           QString::number(result.unlistedErrors),
+                           QString::number(result.unlistedWarnings)));
     }
     printLine(QStringLiteral("%1: %2 条记录，%3 个错误，%4 个警告%5")
-                  .arg(file)
-                  .arg(result.records.size())
-                  .arg(result.errorCount())
-                  .arg(result.warningCount())
-                  .arg(result.encoding.isEmpty()
+                  .arg(file, QString::number(result.records.size()),
+                       QString::number(result.errorCount()), QString::number(result.warningCount()),
+                       result.encoding.isEmpty()
                            ? QString()
                            : QStringLiteral("（编码 %1）").arg(result.encoding)));
     return !result.hasErrors();

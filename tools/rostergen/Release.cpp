@@ -431,9 +431,8 @@ int releaseCommand(const QStringList &list)
                      sizeText(m.stamped.size())));
     say(QStringLiteral("  %1：以上文件的校验值").arg(kSums));
     say(QStringLiteral("版本号 %1，标题「%2」，咨询电话 %3，%4 名考生占 %5 个位置")
-            .arg(QString::fromStdString(version), title, phoneText)
-            .arg(intake->records.size())
-            .arg(image.slotCount));
+            .arg(QString::fromStdString(version), title, phoneText,
+                 QString::number(intake->records.size()), QString::number(image.slotCount)));
     say(QStringLiteral("请公布的 SHA-256 校验值（与 %1 相同）：").arg(kSums));
     for (const auto &[name, sum] : sums)
         say(QStringLiteral("  %1  %2").arg(sum, name));
@@ -473,8 +472,8 @@ int verifyCommand(const QStringList &list)
                         .arg(program, QString::fromUtf8(kind->what), statusText(status)));
     say(QStringLiteral("%1：%2，版本号 %3，标题「%4」，咨询电话 %5，%6 个位置")
             .arg(program, QString::fromUtf8(kind->what), fromUtf16(payload.releaseVersion),
-                 fromUtf16(payload.appTitle), fromUtf16(payload.contactPhone))
-            .arg(payload.roster.slotCount));
+                 fromUtf16(payload.appTitle), fromUtf16(payload.contactPhone),
+                 QString::number(payload.roster.slotCount)));
     say(QStringLiteral("封存数据的摘要：%1")
             .arg(QString::fromStdString(rosterDigestHex(payload.roster))));
     if (in.isEmpty())
