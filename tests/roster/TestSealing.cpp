@@ -27,7 +27,7 @@ std::vector<RosterRecord> recordsOf(const QString &csv)
 {
     IntakeOptions o;
     o.allowDuplicatePairs = true;
-    return checkRoster(readAll(csv), o).records;
+    return checkRoster(testsupport::bytesOf(readAll(csv)), o).records;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -91,9 +91,9 @@ void TestSealing::fullStrength()
     QCOMPARE(records.size(), std::size_t(40));
     SealOptions options;
     options.seed = "full-strength";
-    QString error;
+    std::string error;
     const SealedImage image = sealRoster(records, options, &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(error.empty(), error.c_str());
     const SealedRoster r = image.view();
     // Padded to the next multiple of 256 slots.
     QCOMPARE(r.slotCount, (int(records.size()) + kSlotBlock - 1) / kSlotBlock * kSlotBlock);
@@ -109,8 +109,8 @@ void TestSealing::fullStrength()
             testsupport::lookupText(r, tables, rec.idCard, rec.ticket);
         QCOMPARE(a.status, LookupStatus::Found);
         QVERIFY(a.slot >= 1 && a.slot <= r.slotCount);
-        QCOMPARE(a.name, rec.name);
-        QCOMPARE(a.score, rec.score);
+        QCOMPARE(a.name, testsupport::qs(rec.name));
+        QCOMPARE(a.score, testsupport::qs(rec.score));
     }
     QCOMPARE(testsupport::lookupText(r, tables, records[0].idCard, records[1].ticket).status,
              LookupStatus::NotFound);
@@ -140,7 +140,8 @@ void TestSealing::noRosterValueInBuildOutput()
     // all, so short needles are judged by how many are found.
     constexpr qsizetype kShortNeedle = 6;
     QStringList shortHits;
-    for (const RosterRecord &r : records) {
+    for (const RosterRecord &record : records) {
+        const testsupport::QtRecord r = testsupport::qtRecord(record);
         for (const QString &v : {r.idCard, r.ticket, r.name}) {
             for (const QByteArray &needle : {v.toUtf8(), utf16Bytes(v), v.toLocal8Bit()}) {
                 if (!haystack.contains(needle))
