@@ -81,6 +81,7 @@ private Q_SLOTS:
     void weakStrengthRefused();
     void badRosterLeavesNoOutput();
     void longReportSaysWhatIsNotListed();
+    void findingIsPrintedWhole();
 };
 
 void TestSealing::fullStrength()
@@ -284,6 +285,21 @@ void TestSealing::longReportSaysWhatIsNotListed()
                                .arg(kMaxListedFindings)),
         qPrintable(check.err.right(400)));
     QVERIFY(check.err.contains(QStringLiteral("%1 条记录，%2 个错误").arg(rows).arg(rows)));
+}
+
+void TestSealing::findingIsPrintedWhole()
+{
+    // A score shown as it stands may hold a NUL, which once ended the line.
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("nul.csv"));
+    static const char kCsv[] = "身份证号,准考证号,姓名,成绩\n"
+                               "340822199001010018,24030100101,张伟,8\0005\n";
+    QVERIFY(writeFile(csv, QByteArray(kCsv, sizeof kCsv - 1)));
+    const Run check = rostergen({QStringLiteral("check"), csv});
+    QCOMPARE(check.exitCode, 1);
+    QVERIFY2(check.err.contains(QStringLiteral("成绩「8") + QChar(0) +
+                                QStringLiteral("5」不是有效的成绩；应为 0 到 100 的数")),
+             qPrintable(check.err));
 }
 
 QTEST_GUILESS_MAIN(TestSealing)

@@ -16,7 +16,7 @@ std::vector<std::string> arguments(int argc, char **argv)
 
 void printLine(std::string_view text, Stream to)
 {
-    write(to, std::string(text.substr(0, text.find('\0'))) + '\n');
+    write(to, std::string(text) + '\n');
 }
 
 Names operator+(Names a, const Names &b)
