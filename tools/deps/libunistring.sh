@@ -35,8 +35,7 @@ export CFLAGS="-O2"
 configure_args=(--host="$host" --disable-shared --enable-static --disable-threads
     --disable-dependency-tracking --disable-rpath)
 # What CharText.cpp asks for: uc_is_general_category, uc_general_category_or
-# (with the empty category it starts from)
-# and the categories it combines.
+# (and the empty category it starts from) and the categories it combines.
 categories=(or test of none L Nd No Cc Cf Cs P S)
 for t in "$CC" "$host-ar" "$host-ranlib" make dpkg-source; do
     command -v "$t" >/dev/null ||
