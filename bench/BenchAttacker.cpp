@@ -399,10 +399,9 @@ int main()
     const RosterTables tables = filled.refs();
     const RosterRecord &last = records.back();
     int found = 0;
-    const double defender = medianSeconds(
-        5, [&] { found = lookup(r, tables, utf16(last.idCard), utf16(last.ticket)).slot; });
-    const Target target{std::u16string(utf16(last.idCard)), std::u16string(utf16(last.ticket)),
-                        found};
+    const double defender =
+        medianSeconds(5, [&] { found = lookup(r, tables, last.idCard, last.ticket).slot; });
+    const Target target{std::u16string(last.idCard), std::u16string(last.ticket), found};
     if (target.slot < 1 || target.slot > r.slotCount) {
         std::printf("bench_attacker: the program's lookup did not find the last record\n");
         return 1;

@@ -76,14 +76,15 @@ int main(int argc, char **argv)
         if (again->isVisible())
             QTest::mouseClick(again, Qt::LeftButton);
         id->setFocus();
-        QTest::keyClicks(id, last.idCard);
+        QTest::keyClicks(id, QString::fromStdU16String(last.idCard));
         QTest::keyClick(id, Qt::Key_Tab);
-        QTest::keyClicks(ticket, last.ticket);
+        QTest::keyClicks(ticket, QString::fromStdU16String(last.ticket));
         QApplication::processEvents();
         QElapsedTimer t;
         t.start();
         QTest::mouseClick(confirm, Qt::LeftButton);
-        while (!(name->isVisible() && name->text() == last.name) && !missed && t.elapsed() < 30000)
+        while (!(name->isVisible() && name->text() == QString::fromStdU16String(last.name)) &&
+               !missed && t.elapsed() < 30000)
             QApplication::processEvents();
         // The repaint that puts the result on screen counts too.
         QApplication::processEvents();
@@ -92,8 +93,7 @@ int main(int argc, char **argv)
     const auto deriveOnly = [&]() -> double {
         QElapsedTimer t;
         t.start();
-        const roster::PairKey key =
-            roster::PairKey::derive(r.kdf, roster::utf16(last.idCard), roster::utf16(last.ticket));
+        const roster::PairKey key = roster::PairKey::derive(r.kdf, last.idCard, last.ticket);
         const double ms = double(t.nsecsElapsed()) / 1e6;
         return key.isValid() ? ms : -1;
     };

@@ -22,6 +22,12 @@ using namespace roster;
 
 namespace {
 
+std::u16string digits(int n)
+{
+    const std::string text = std::to_string(n);
+    return std::u16string(text.begin(), text.end());
+}
+
 template <typename F> double medianSeconds(int runs, F &&f)
 {
     std::vector<double> t;
@@ -79,8 +85,8 @@ void printLargeRoster(const KdfParams &kdf)
 {
     std::vector<RosterRecord> records;
     for (int i = 1; i <= 100000; ++i)
-        records.push_back({QStringLiteral("3401%1").arg(i), QStringLiteral("24%1").arg(i),
-                           QStringLiteral("张伟"), QString::number(i % 100), i + 1});
+        records.push_back(
+            {u"3401" + digits(i), u"24" + digits(i), u"张伟", digits(i % 100), i + 1});
     SealedImage image = sealRoster(records, fixtureSealOptions("bench-large"));
     if (image.slotCount == 0)
         return;
@@ -88,14 +94,12 @@ void printLargeRoster(const KdfParams &kdf)
     image.kdf.memlimitBytes = kdf.memlimitBytes;
     const RosterRecord &target = records.back();
     const std::int32_t slot = image.slotOf.back();
-    const PairKey key = PairKey::derive(image.kdf, utf16(target.idCard), utf16(target.ticket));
+    const PairKey key = PairKey::derive(image.kdf, target.idCard, target.ticket);
     const std::vector<unsigned char> entries[kColumnCount] = {
         key.digest(Column::Zhunkaozhenghao, slot),
-        key.seal(Column::Xingming, slot, utf16(target.name),
-                 image.entrySizes[1] - PairKey::sealedSize(0)),
+        key.seal(Column::Xingming, slot, target.name, image.entrySizes[1] - PairKey::sealedSize(0)),
         key.digest(Column::Shenfenzhenghao, slot),
-        key.seal(Column::Chengji, slot, utf16(target.score),
-                 image.entrySizes[3] - PairKey::sealedSize(0)),
+        key.seal(Column::Chengji, slot, target.score, image.entrySizes[3] - PairKey::sealedSize(0)),
     };
     for (std::size_t c = 0; c < image.columns.size(); ++c)
         std::copy(entries[c].begin(), entries[c].end(),
@@ -111,11 +115,10 @@ void printLargeRoster(const KdfParams &kdf)
     std::vector<double> argons, hits, misses;
     for (int i = 0; i < 7; ++i) {
         argons.push_back(medianSeconds(1, [&] { PairKey::derive(image.kdf, u"1", u"2"); }));
-        hits.push_back(medianSeconds(1, [&] {
-            found = lookup(r, tables, utf16(target.idCard), utf16(target.ticket)).slot;
-        }));
-        misses.push_back(medianSeconds(
-            1, [&] { lookup(r, tables, utf16(target.idCard), utf16(records[0].ticket)); }));
+        hits.push_back(medianSeconds(
+            1, [&] { found = lookup(r, tables, target.idCard, target.ticket).slot; }));
+        misses.push_back(
+            medianSeconds(1, [&] { lookup(r, tables, target.idCard, records[0].ticket); }));
     }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -147,8 +150,8 @@ int main(int argc, char **argv)
     const SealedRoster &r = release->payload.roster;
     const std::vector<RosterRecord> &records = release->records;
 
-    const double argon = medianSeconds(
-        5, [&] { PairKey::derive(r.kdf, utf16(records[0].idCard), utf16(records[0].ticket)); });
+    const double argon =
+        medianSeconds(5, [&] { PairKey::derive(r.kdf, records[0].idCard, records[0].ticket); });
     std::printf("one Argon2id (opslimit %llu, %llu MiB): %.1f ms\n",
                 static_cast<unsigned long long>(r.kdf.opslimit),
                 static_cast<unsigned long long>(r.kdf.memlimitBytes >> 20), argon * 1e3);
@@ -188,15 +191,15 @@ int main(int argc, char **argv)
 
     const RosterRecord &last = records.back();
     const double lookupLast =
-        medianSeconds(5, [&] { lookup(r, tables, utf16(last.idCard), utf16(last.ticket)); });
+        medianSeconds(5, [&] { lookup(r, tables, last.idCard, last.ticket); });
     const double lookupMiss =
-        medianSeconds(5, [&] { lookup(r, tables, utf16(last.idCard), utf16(records[0].ticket)); });
+        medianSeconds(5, [&] { lookup(r, tables, last.idCard, records[0].ticket); });
     std::printf("lookup of the last record: %.1f ms, %.3f x one Argon2id (goal <= 1.05)\n",
                 lookupLast * 1e3, lookupLast / argon);
     std::printf("lookup that finds nothing: %.1f ms, %.3f x one Argon2id (goal <= 1.05)\n",
                 lookupMiss * 1e3, lookupMiss / argon);
 
-    const PairKey key = PairKey::derive(r.kdf, utf16(last.idCard), utf16(records[0].ticket));
+    const PairKey key = PairKey::derive(r.kdf, last.idCard, records[0].ticket);
     const double scanOnly = medianSeconds(21, [&] { scan(key, tables, r.slotCount); });
     std::printf("scan of %d slots alone: %.3f ms (%.3f ms per 10,000 slots)\n", r.slotCount,
                 scanOnly * 1e3, scanOnly * 1e3 * 10000 / r.slotCount);

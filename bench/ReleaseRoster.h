@@ -52,7 +52,8 @@ inline std::unique_ptr<ReleaseRoster> loadRelease(const char *tool)
     QFile csv(QString::fromUtf8(rosterPath.readAll().trimmed()));
     if (!csv.open(QIODevice::ReadOnly))
         return refuse(QStringLiteral("cannot read the roster %1").arg(csv.fileName()));
-    r->records = roster::checkRoster(csv.readAll()).records;
+    const QByteArray text = csv.readAll();
+    r->records = roster::checkRoster({text.constData(), std::size_t(text.size())}).records;
     if (r->records.empty())
         return refuse(QStringLiteral("no records in %1").arg(csv.fileName()));
     return r;

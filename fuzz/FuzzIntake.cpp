@@ -8,6 +8,7 @@
 #include "roster/intake/Masking.h"
 #include "roster/intake/RosterIntake.h"
 #include "roster/intake/Sealer.h"
+#include "tests/support/IntakeQt.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -25,6 +26,7 @@
 #include <vector>
 
 using namespace roster;
+using namespace testsupport;
 
 namespace {
 
@@ -117,11 +119,50 @@ int countOf(QStringView s, QChar c)
     return int(std::count(s.begin(), s.end(), c));
 }
 
+// The decoder's answer in Qt's terms, for the checks below.
+struct Decoded
+{
+    QString text;
+    QString encoding;
+    QString utf8Note;
+    struct
+    {
+        int line = 0;
+        int column = 0;
+        qsizetype byteOffset = 0;
+        QString message;
+    } error;
+
+    bool ok() const { return !encoding.isEmpty(); }
+};
+
+Decoded decoded(const QByteArray &bytes)
+{
+    const csv::DecodedText d = csv::decodeText(bytesOf(bytes));
+    Decoded out;
+    out.text = qs(d.text);
+    out.encoding = qs(d.encoding);
+    out.utf8Note = qs(d.utf8Note);
+    out.error.line = d.error.line;
+    out.error.column = d.error.column;
+    out.error.byteOffset = qsizetype(d.error.byteOffset);
+    out.error.message = qs(d.error.message);
+    return out;
+}
+
+QStringList confirmedOf(const IntakeOptions &options)
+{
+    QStringList out;
+    for (const std::u16string &id : options.confirmedIds)
+        out << qs(id);
+    return out;
+}
+
 // Masking keeps the length in characters, only ever replaces characters by
 // '*', hides at least one, and for real-length numbers keeps 6 + 4.
 void checkMask(const QString &value)
 {
-    const QString masked = maskIdCard(value);
+    const QString masked = qs(maskIdCard(u16(value)));
     const std::vector<char32_t> in = codePoints(value);
     const std::vector<char32_t> out = codePoints(masked);
     CHECK_DETAIL(out.size() == in.size(), masked);
@@ -139,10 +180,11 @@ void checkMask(const QString &value)
     }
 }
 
-csv::DecodedText checkDecoding(const QByteArray &bytes)
+Decoded checkDecoding(const QByteArray &bytes)
 {
     int multi = -1;
-    const qsizetype bad = csv::firstInvalidUtf8(bytes, &multi);
+    const std::optional<std::size_t> firstBad = csv::firstInvalidUtf8(bytesOf(bytes), &multi);
+    const qsizetype bad = firstBad ? qsizetype(*firstBad) : -1;
     CHECK((bad < 0) == validUtf8(bytes));
     CHECK(bad < bytes.size());
     if (bad >= 0) {
@@ -155,7 +197,7 @@ csv::DecodedText checkDecoding(const QByteArray &bytes)
 
     const bool bom = bytes.startsWith(kBom);
     const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-    const csv::DecodedText d = csv::decodeText(bytes);
+    const Decoded d = decoded(bytes);
     if (d.ok()) {
         CHECK(!utf16);
         CHECK(wellFormed(d.text));
@@ -204,7 +246,8 @@ QString quoted(const QString &text)
 // syntax, and writing the rows back fully quoted reads back the same.
 void checkCsv(const QString &text)
 {
-    csv::CsvReader reader(text);
+    const std::u16string units = u16(text);
+    csv::CsvReader reader(units);
     std::vector<csv::Cell> cells;
     std::vector<QStringList> rows;
     const int lastLine = 1 + lineBreaks(text, text.size());
@@ -218,17 +261,17 @@ void checkCsv(const QString &text)
             CHECK(std::pair(c.line, c.column) > last);
             last = {c.line, c.column};
             if (!c.quoted) {
-                for (const QChar ch : {u'"', u',', u'\r', u'\n'})
-                    CHECK(!c.text.contains(ch));
+                for (const char16_t ch : {u'"', u',', u'\r', u'\n'})
+                    CHECK(c.text.find(ch) == std::u16string::npos);
             }
-            row << c.text;
+            row << qs(c.text);
         }
         rows.push_back(row);
     }
     CHECK(!reader.readRow(cells) && cells.empty());
     if (reader.failed()) {
         const csv::CsvError &e = reader.error();
-        CHECK(e.line >= 1 && e.line <= lastLine && e.column >= 1 && !e.message.isEmpty());
+        CHECK(e.line >= 1 && e.line <= lastLine && e.column >= 1 && !e.message.empty());
         return;
     }
 
@@ -239,13 +282,14 @@ void checkCsv(const QString &text)
             cellsOut << quoted(cell);
         written += cellsOut.join(u',') + u'\n';
     }
-    csv::CsvReader again(written);
+    const std::u16string writtenUnits = u16(written);
+    csv::CsvReader again(writtenUnits);
     size_t n = 0;
     while (again.readRow(cells)) {
         CHECK(n < rows.size());
         CHECK(cells.size() == size_t(rows[n].size()));
         for (size_t i = 0; i < cells.size(); ++i)
-            CHECK(cells[i].quoted && cells[i].text == rows[n][qsizetype(i)]);
+            CHECK(cells[i].quoted && qs(cells[i].text) == rows[n][qsizetype(i)]);
         ++n;
     }
     CHECK(!again.failed() && n == rows.size());
@@ -299,15 +343,16 @@ bool isNonNameCharacter(char32_t c)
 }
 
 // What a roster without errors must look like: every record will be sealed.
-void checkAccepted(const IntakeResult &r, const IntakeOptions &options, const QString &text)
+void checkAccepted(const QtIntake &r, const IntakeOptions &options, const QString &text)
 {
-    const QSet<QString> confirmed(options.confirmedIds.begin(), options.confirmedIds.end());
+    const QStringList confirmedIds = confirmedOf(options);
+    const QSet<QString> confirmed(confirmedIds.begin(), confirmedIds.end());
     QSet<QString> ids;
     CHECK(!r.records.empty() && r.records.size() <= size_t(kMaxRecords));
     QHash<QString, QString> ticketOfId;
     QHash<QString, QString> idOfTicket;
     int lastLine = 1;
-    for (const RosterRecord &rec : r.records) {
+    for (const QtRecord &rec : r.records) {
         CHECK(rec.line > lastLine);
         lastLine = rec.line;
         const QString &id = rec.idCard;
@@ -355,16 +400,15 @@ void checkAccepted(const IntakeResult &r, const IntakeOptions &options, const QS
 // No finding may show an ID-card number of a record, or a confirmed one,
 // whole. Numbers that also stand in a cell printed as it is (a score) are
 // left out: there the file itself put them.
-void checkNoIdShown(const IntakeResult &r, const IntakeOptions &options,
-                    const QStringList &formatted)
+void checkNoIdShown(const QtIntake &r, const IntakeOptions &options, const QStringList &formatted)
 {
     if (r.records.size() >= size_t(kMaxRecords))
         return; // later rows' cells are no longer listed
     QStringList others;
-    for (const RosterRecord &rec : r.records)
+    for (const QtRecord &rec : r.records)
         others << rec.ticket << rec.name << rec.score;
-    QStringList ids = options.confirmedIds;
-    for (const RosterRecord &rec : r.records)
+    QStringList ids = confirmedOf(options);
+    for (const QtRecord &rec : r.records)
         ids << rec.idCard;
     for (const QString &id : ids) {
         if (!isIdShaped(id))
@@ -377,7 +421,7 @@ void checkNoIdShown(const IntakeResult &r, const IntakeOptions &options,
     }
 }
 
-QString expectedFormat(const Finding &f)
+QString expectedFormat(const QtFinding &f)
 {
     QString where = kFileName;
     if (f.line > 0)
@@ -391,7 +435,7 @@ QString expectedFormat(const Finding &f)
 
 // `masks`: also mask every message and value. The other modes' messages and
 // records are compared with strict's, so once is enough.
-void checkResult(const QByteArray &bytes, const csv::DecodedText &decoded, const IntakeResult &r,
+void checkResult(const QByteArray &bytes, const Decoded &decoded, const QtIntake &r,
                  const IntakeOptions &options, bool masks)
 {
     const int lastLine = 1 + lineBreaks(bytes, bytes.size());
@@ -402,7 +446,7 @@ void checkResult(const QByteArray &bytes, const csv::DecodedText &decoded, const
 
     QStringList formatted;
     int previousLine = 0;
-    for (const Finding &f : r.findings) {
+    for (const QtFinding &f : r.findings) {
         CHECK(f.severity == Severity::Error || f.severity == Severity::Warning);
         CHECK(f.line >= previousLine);
         previousLine = f.line;
@@ -420,11 +464,11 @@ void checkResult(const QByteArray &bytes, const csv::DecodedText &decoded, const
     CHECK(r.encoding == decoded.encoding);
     if (!decoded.ok()) {
         CHECK(r.findings.size() == 1 && r.records.empty());
-        const Finding &f = r.findings.front();
+        const QtFinding &f = r.findings.front();
         CHECK(f.severity == Severity::Error && f.line == decoded.error.line &&
               f.column == decoded.error.column && f.message == decoded.error.message);
     }
-    for (const RosterRecord &rec : r.records) {
+    for (const QtRecord &rec : r.records) {
         if (!masks)
             break;
         for (const QString *v : {&rec.idCard, &rec.ticket, &rec.name, &rec.score})
@@ -435,23 +479,23 @@ void checkResult(const QByteArray &bytes, const csv::DecodedText &decoded, const
         checkAccepted(r, options, decoded.text);
 }
 
-bool sameRecords(const IntakeResult &a, const IntakeResult &b)
+bool sameRecords(const QtIntake &a, const QtIntake &b)
 {
     return std::equal(a.records.begin(), a.records.end(), b.records.begin(), b.records.end(),
-                      [](const RosterRecord &x, const RosterRecord &y) {
+                      [](const QtRecord &x, const QtRecord &y) {
                           return x.idCard == y.idCard && x.ticket == y.ticket && x.name == y.name &&
                                  x.score == y.score && x.line == y.line;
                       });
 }
 
-QString keyOf(const Finding &f)
+QString keyOf(const QtFinding &f)
 {
     return QStringLiteral("%1:%2:").arg(f.line).arg(f.column) + f.message;
 }
 
 // Non-strict only turns form findings into warnings, and may then also see
 // duplicates among those values; it never drops or rewords a finding.
-void compareLenient(const IntakeResult &strict, const IntakeResult &lenient)
+void compareLenient(const QtIntake &strict, const QtIntake &lenient)
 {
     CHECK(strict.encoding == lenient.encoding);
     CHECK(sameRecords(strict, lenient));
@@ -468,9 +512,9 @@ void compareLenient(const IntakeResult &strict, const IntakeResult &lenient)
     if (lenient.unlistedErrors + lenient.unlistedWarnings > 0)
         return; // then not every finding is there to compare
     QHash<QString, std::vector<Severity>> open;
-    for (const Finding &f : lenient.findings)
+    for (const QtFinding &f : lenient.findings)
         open[keyOf(f)].push_back(f.severity);
-    for (const Finding &f : strict.findings) {
+    for (const QtFinding &f : strict.findings) {
         auto it = open.find(keyOf(f));
         CHECK_DETAIL(it != open.end() && !it->empty(), keyOf(f));
         // Prefer the same severity, so an error is not matched to a warning
@@ -486,7 +530,7 @@ void compareLenient(const IntakeResult &strict, const IntakeResult &lenient)
 
 // Allowing duplicate pairs changes the severity of the pair findings and
 // nothing else.
-void compareDuplicatePairs(const IntakeResult &strict, const IntakeResult &pairs)
+void compareDuplicatePairs(const QtIntake &strict, const QtIntake &pairs)
 {
     static const QString pairPhrase = QStringLiteral("同一考生出现了两次");
     CHECK(sameRecords(strict, pairs));
@@ -494,8 +538,8 @@ void compareDuplicatePairs(const IntakeResult &strict, const IntakeResult &pairs
     CHECK(strict.unlistedErrors + strict.unlistedWarnings ==
           pairs.unlistedErrors + pairs.unlistedWarnings);
     for (size_t i = 0; i < strict.findings.size(); ++i) {
-        const Finding &s = strict.findings[i];
-        const Finding &p = pairs.findings[i];
+        const QtFinding &s = strict.findings[i];
+        const QtFinding &p = pairs.findings[i];
         CHECK(keyOf(s) == keyOf(p));
         if (s.message.contains(pairPhrase) && s.severity == Severity::Error)
             CHECK(p.severity == Severity::Warning);
@@ -514,7 +558,7 @@ struct Declared
     bool bogus = false;
 };
 
-Declared declaredOptions(const QByteArray &bytes, const csv::DecodedText &decoded)
+Declared declaredOptions(const QByteArray &bytes, const Decoded &decoded)
 {
     const size_t h = qHash(bytes);
     Declared d;
@@ -540,16 +584,16 @@ Declared declaredOptions(const QByteArray &bytes, const csv::DecodedText &decode
         }
         i = j > i ? j : i + 1;
     }
-    d.options.confirmedIds = zeros;
+    d.options.confirmedIds = u16(zeros);
     if ((h >> 4) & 1 && !other.isEmpty()) {
-        d.options.confirmedIds << other;
+        d.options.confirmedIds.push_back(u16(other));
         d.bogus = true;
     }
     if ((h >> 5) & 1 && !zeros.isEmpty()) {
         QString typo = zeros.front();
         typo[8] = typo[8] == u'9' ? u'8' : u'9';
         if (!t.contains(typo)) {
-            d.options.confirmedIds << typo;
+            d.options.confirmedIds.push_back(u16(typo));
             d.bogus = true;
         }
     }
@@ -561,24 +605,24 @@ Declared declaredOptions(const QByteArray &bytes, const csv::DecodedText &decode
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const csv::DecodedText decoded = checkDecoding(bytes);
-    if (decoded.ok())
-        checkCsv(decoded.text);
+    const Decoded decodedText = checkDecoding(bytes);
+    if (decodedText.ok())
+        checkCsv(decodedText.text);
 
     IntakeOptions strictOptions;
     IntakeOptions lenientOptions;
     lenientOptions.strict = false;
     IntakeOptions pairOptions;
     pairOptions.allowDuplicatePairs = true;
-    const IntakeResult strict = checkRoster(bytes, strictOptions);
-    const IntakeResult lenient = checkRoster(bytes, lenientOptions);
-    const IntakeResult pairs = checkRoster(bytes, pairOptions);
-    const Declared declared = declaredOptions(bytes, decoded);
-    const IntakeResult declaredResult = checkRoster(bytes, declared.options);
-    checkResult(bytes, decoded, strict, strictOptions, true);
-    checkResult(bytes, decoded, lenient, lenientOptions, false);
-    checkResult(bytes, decoded, pairs, pairOptions, false);
-    checkResult(bytes, decoded, declaredResult, declared.options, false);
+    const QtIntake strict = intake(bytes, strictOptions);
+    const QtIntake lenient = intake(bytes, lenientOptions);
+    const QtIntake pairs = intake(bytes, pairOptions);
+    const Declared declared = declaredOptions(bytes, decodedText);
+    const QtIntake declaredResult = intake(bytes, declared.options);
+    checkResult(bytes, decodedText, strict, strictOptions, true);
+    checkResult(bytes, decodedText, lenient, lenientOptions, false);
+    checkResult(bytes, decodedText, pairs, pairOptions, false);
+    checkResult(bytes, decodedText, declaredResult, declared.options, false);
     compareLenient(strict, lenient);
     compareDuplicatePairs(strict, pairs);
     // Options change what is said about the records, never what is read.

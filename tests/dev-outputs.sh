@@ -21,9 +21,11 @@ cp "$src/dev" "$project/" || exit 2
 cp "$src/tools/deps/packages.sh" "$project/tools/deps/" || exit 2
 cp "$src/tools/win32/package-exe.sh" "$project/tools/win32/" || exit 2
 # The cross trees' libraries, as when already built.
-printf '#!/usr/bin/env bash\nmkdir -p "$2"\n' >"$project/tools/deps/libsodium.sh"
-cp "$project/tools/deps/libsodium.sh" "$project/tools/deps/sheet-libraries.sh"
-chmod +x "$project/tools/deps/libsodium.sh" "$project/tools/deps/sheet-libraries.sh"
+printf '#!/usr/bin/env bash\nmkdir -p "${@: -1}"\n' >"$project/tools/deps/libsodium.sh"
+for script in sheet-libraries.sh libunistring.sh; do
+    cp "$project/tools/deps/libsodium.sh" "$project/tools/deps/$script"
+done
+chmod +x "$project/tools/deps/"*.sh
 
 # --- stand-ins ----------------------------------------------------------------
 stub() { # stub NAME BODY: an executable NAME on the front of PATH

@@ -73,6 +73,17 @@ else
     fail "rostergen verify on the stamped program"
 fi
 
+# A title is printed as it was given, "%4" and all.
+if release "$tmp/d" --title '第%4期' &&
+    grep -q '标题「第%4期」，咨询电话 0551-1234567，40 名考生占 256 个位置' "$tmp/d.log" &&
+    "$rostergen" verify --program "$tmp/d/score-query" >"$tmp/verify-d.log" 2>&1 &&
+    grep -q '标题「第%4期」，咨询电话 0551-1234567，256 个位置' "$tmp/verify-d.log"; then
+    pass "release and verify print a title holding %4 as it stands"
+else
+    sed 's/^/    | /' "$tmp/d.log" "$tmp/verify-d.log"
+    fail "a title holding %4 came out changed"
+fi
+
 # The same roster and seed stamp the same bytes.
 if release "$tmp/b" && diff -r "$tmp/a" "$tmp/b" >/dev/null; then
     pass "a second release with the same roster and seed is byte-identical"

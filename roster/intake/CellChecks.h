@@ -3,32 +3,40 @@
 // formatting, full-width input, then the form of an ID-card number, ticket
 // number, name or score. What needs the whole file (the header, duplicates,
 // the confirmed numbers, the record limit) is the intake's bookkeeping in
-// RosterIntake.cpp. Messages are in Chinese and show values only masked.
+// RosterIntake.cpp. Messages are in Chinese (UTF-8) and show values only
+// masked.
 #pragma once
 
 #include "roster/intake/RosterIntake.h"
 
-#include <QSet>
-#include <QString>
-#include <QStringView>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 namespace roster::cells {
 
 enum Field { IdField, TicketField, NameField, ScoreField, kFields };
 
 // The column's name as the header writes it: 身份证号, 准考证号, 姓名, 成绩.
-QString fieldName(int field);
+std::string fieldName(int field);
+// The same as the cells hold it.
+std::u16string fieldNameUtf16(int field);
 // 「masked value」, or its length when too long to print.
-QString shown(int field, QStringView value);
+std::string shown(int field, std::u16string_view value);
 
 bool isAsciiDigit(char32_t c);
-bool isAsciiDigits(QStringView text);
+bool isAsciiDigits(std::u16string_view text);
+
+// Letters, marks, letter numbers (〇), private-use and not yet assigned
+// characters, and the separating dots of minority names: what a name may
+// hold in some spelling.
+bool mayBeInName(char32_t c);
 
 struct Check
 {
     bool found = false;
     bool formOnly = false; // a form finding the non-strict build lets pass
-    QString message;
+    std::string message;
     bool numericId = false;  // an ID cell that shows the spreadsheet took it for a number
     bool checkDigit = false; // a check-digit finding that does not yet say so
 };
@@ -37,7 +45,7 @@ struct Check
 struct CellRules
 {
     const IntakeOptions &options;
-    const QSet<QString> &confirmed;
+    const std::unordered_set<std::u16string> &confirmed;
     bool gb18030 = false;
 };
 
@@ -45,6 +53,6 @@ struct CellRules
 // real cause: a missing value, characters lost in saving, stray spaces, the
 // spreadsheet's number formatting, full-width input, and only then the form
 // of the value.
-Check checkCell(int field, QStringView v, const CellRules &rules);
+Check checkCell(int field, std::u16string_view v, const CellRules &rules);
 
 } // namespace roster::cells

@@ -1,6 +1,10 @@
 #include "roster/intake/CharText.h"
 
 #include "roster/intake/CsvReader.h"
+#include "roster/intake/Format.h"
+#include "roster/intake/Utf.h"
+
+#include <unictype.h>
 
 namespace roster {
 
@@ -8,15 +12,15 @@ bool CodePoints::next(char32_t *c)
 {
     if (m_pos >= m_text.size())
         return false;
-    const QChar u = m_text[m_pos++];
-    if (u.isHighSurrogate() && m_pos < m_text.size() && m_text[m_pos].isLowSurrogate())
-        *c = QChar::surrogateToUcs4(u, m_text[m_pos++]);
+    const char16_t u = m_text[m_pos++];
+    if (utf::isHighSurrogate(u) && m_pos < m_text.size() && utf::isLowSurrogate(m_text[m_pos]))
+        *c = utf::fromSurrogates(u, m_text[m_pos++]);
     else
-        *c = u.unicode();
+        *c = u;
     return true;
 }
 
-int characterCount(QStringView text)
+int characterCount(std::u16string_view text)
 {
     int n = 0;
     CodePoints it(text);
@@ -26,35 +30,41 @@ int characterCount(QStringView text)
     return n;
 }
 
-char32_t lastCodePoint(QStringView text)
+char32_t lastCodePoint(std::u16string_view text)
 {
-    const qsizetype n = text.size();
-    if (n >= 2 && text[n - 1].isLowSurrogate() && text[n - 2].isHighSurrogate())
-        return QChar::surrogateToUcs4(text[n - 2], text[n - 1]);
-    return text[n - 1].unicode();
+    const std::size_t n = text.size();
+    if (n >= 2 && utf::isLowSurrogate(text[n - 1]) && utf::isHighSurrogate(text[n - 2]))
+        return utf::fromSurrogates(text[n - 2], text[n - 1]);
+    return text[n - 1];
 }
 
-QString codeText(char32_t c)
+std::string codeText(char32_t c)
 {
-    return QStringLiteral("U+%1").arg(QString::number(c, 16).toUpper().rightJustified(4, u'0'));
+    return "U+" + upperHex(c, 4);
 }
 
-// Not QString::fromUcs4: its UTF-32 decoder drops U+FEFF as a byte order
-// mark, and a masked value would lose a character.
-QString fromCodePoint(char32_t c)
-{
-    if (QChar::requiresSurrogates(c)) {
-        const QChar pair[2] = {QChar(QChar::highSurrogate(c)), QChar(QChar::lowSurrogate(c))};
-        return QString(pair, 2);
-    }
-    return QString(QChar(char16_t(c)));
-}
-
-QString charText(char32_t c)
+std::string charText(char32_t c)
 {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0) || csv::isWhiteSpace(c) || (c >= 0xD800 && c < 0xE000))
-        return QStringLiteral("（%1）").arg(codeText(c));
-    return QStringLiteral("「%1」").arg(fromCodePoint(c));
+        return "（" + codeText(c) + "）";
+    std::string out = "「";
+    utf::appendUtf8(out, c);
+    return out + "」";
+}
+
+bool isLetter(char32_t c)
+{
+    return uc_is_general_category(c, UC_CATEGORY_L);
+}
+
+bool isNumberPunctuationOrSymbol(char32_t c)
+{
+    static const uc_general_category_t kNever = uc_general_category_or(
+        uc_general_category_or(uc_general_category_or(UC_CATEGORY_Nd, UC_CATEGORY_No),
+                               uc_general_category_or(UC_CATEGORY_Cc, UC_CATEGORY_Cf)),
+        uc_general_category_or(UC_CATEGORY_Cs,
+                               uc_general_category_or(UC_CATEGORY_P, UC_CATEGORY_S)));
+    return uc_is_general_category(c, kNever);
 }
 
 } // namespace roster

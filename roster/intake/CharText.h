@@ -5,8 +5,8 @@
 // prints something the reader cannot see.
 #pragma once
 
-#include <QString>
-#include <QStringView>
+#include <string>
+#include <string_view>
 
 namespace roster {
 
@@ -15,26 +15,33 @@ namespace roster {
 class CodePoints
 {
 public:
-    explicit CodePoints(QStringView text)
+    explicit CodePoints(std::u16string_view text)
         : m_text(text)
     {}
     bool next(char32_t *c);
 
 private:
-    QStringView m_text;
-    qsizetype m_pos = 0;
+    std::u16string_view m_text;
+    std::size_t m_pos = 0;
 };
 
 // Characters as CodePoints steps over them, so an unpaired low surrogate is
 // one here too and a mask cannot leave it out of the masked middle.
-int characterCount(QStringView text);
+int characterCount(std::u16string_view text);
 // The last character of a non-empty text.
-char32_t lastCodePoint(QStringView text);
+char32_t lastCodePoint(std::u16string_view text);
 
 // "U+3000", at least four hex digits.
-QString codeText(char32_t c);
-// The character as text; U+FEFF and lone surrogates kept as they are.
-QString fromCodePoint(char32_t c);
-QString charText(char32_t c);
+std::string codeText(char32_t c);
+// The character in a message, UTF-8.
+std::string charText(char32_t c);
+
+// Unicode's general categories as the name checks ask them (Unicode 14.0,
+// from libunistring).
+// Letters (L*).
+bool isLetter(char32_t c);
+// Digits and other numbers, controls, format characters, surrogates,
+// punctuation and symbols: never part of a name in any spelling.
+bool isNumberPunctuationOrSymbol(char32_t c);
 
 } // namespace roster

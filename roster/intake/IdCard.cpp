@@ -2,20 +2,20 @@
 
 namespace roster::idcard {
 
-QChar checkCharacter(QStringView first17)
+char16_t checkCharacter(std::u16string_view first17)
 {
     static constexpr int kWeights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
     static constexpr char kCheck[11] = {'1', '0', 'X', '9', '8', '7', '6', '5', '4', '3', '2'};
     if (first17.size() != 17)
-        return {};
+        return 0;
     int sum = 0;
-    for (int i = 0; i < 17; ++i) {
-        const char16_t c = first17[i].unicode();
+    for (std::size_t i = 0; i < 17; ++i) {
+        const char16_t c = first17[i];
         if (c < u'0' || c > u'9')
-            return {};
+            return 0;
         sum += (c - u'0') * kWeights[i];
     }
-    return QChar(char16_t(kCheck[sum % 11]));
+    return char16_t(kCheck[sum % 11]);
 }
 
 bool isValidDate(int year, int month, int day)

@@ -4,16 +4,15 @@
 // generator; the program itself never looks inside a number.
 #pragma once
 
-#include <QChar>
-#include <QStringView>
+#include <string_view>
 
 namespace roster::idcard {
 
 inline constexpr int kLength = 18;
 
 // The check character for the first 17 characters, '0'..'9' or 'X'.
-// Returns a null QChar unless `first17` is exactly 17 ASCII digits.
-QChar checkCharacter(QStringView first17);
+// Returns 0 unless `first17` is exactly 17 ASCII digits.
+char16_t checkCharacter(std::u16string_view first17);
 
 // A real calendar date (proleptic Gregorian).
 bool isValidDate(int year, int month, int day);

@@ -4,16 +4,16 @@
 // ever shown whole.
 #pragma once
 
-#include <QString>
-#include <QStringView>
+#include <string>
+#include <string_view>
 
 namespace roster {
 
 // Its first 6 and last 4 characters, the rest as '*'. Shorter texts keep less.
-QString maskIdCard(QStringView value);
+std::u16string maskIdCard(std::u16string_view value);
 // Its first 6 and last 2 characters; shorter texts keep less.
-QString maskTicket(QStringView value);
+std::u16string maskTicket(std::u16string_view value);
 // Its first character, the rest as '*'; a one-character name all '*'.
-QString maskName(QStringView value);
+std::u16string maskName(std::u16string_view value);
 
 } // namespace roster

@@ -2,20 +2,21 @@
 
 #include "roster/core/ScoreLookup.h"
 #include "roster/core/Table.h"
+#include "roster/intake/Format.h"
 #include "roster/intake/Masking.h"
 #include "roster/intake/RosterIntake.h"
 #include "roster/intake/Sealer.h"
+#include "roster/intake/TextPair.h"
+#include "roster/intake/Utf.h"
 #include "roster/intake/Workers.h"
-
-#include <QElapsedTimer>
-#include <QHash>
-#include <QPair>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace roster {
 
@@ -34,14 +35,13 @@ struct Probe
 ProofResult proveRoster(const SealedRoster &sealed, const std::vector<RosterRecord> &records,
                         int jobs, const Progress &progress)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const auto started = std::chrono::steady_clock::now();
     ProofResult result;
     result.records = records.size();
     const FilledTables tables(sealed);
 
     // A pair held twice (test fixtures only) answers with its first record.
-    QHash<QPair<QString, QString>, std::size_t> firstOf;
+    std::unordered_map<TextPair, std::size_t, TextPairHash> firstOf;
     for (std::size_t i = records.size(); i-- > 0;)
         firstOf[{records[i].idCard, records[i].ticket}] = i;
 
@@ -67,26 +67,27 @@ ProofResult proveRoster(const SealedRoster &sealed, const std::vector<RosterReco
         const Probe &probe = probes[p];
         const RosterRecord &r = records[probe.record];
         const RosterRecord &o = records[probe.other];
-        const QString &id = probe.kind == Probe::TicketWithOtherId ? o.idCard : r.idCard;
-        const QString &ticket = probe.kind == Probe::IdWithOtherTicket ? o.ticket : r.ticket;
-        const LookupAnswer a = lookup(sealed, tables.refs(), utf16(id), utf16(ticket));
-        QString what;
+        const std::u16string &id = probe.kind == Probe::TicketWithOtherId ? o.idCard : r.idCard;
+        const std::u16string &ticket = probe.kind == Probe::IdWithOtherTicket ? o.ticket : r.ticket;
+        const LookupAnswer a = lookup(sealed, tables.refs(), id, ticket);
+        std::string what;
         if (a.status == LookupStatus::Failed) {
-            what = QStringLiteral("查询时内存不足，无法核对");
+            what = "查询时内存不足，无法核对";
         } else if (probe.kind == Probe::Own) {
-            const RosterRecord &expected = records[firstOf.value({r.idCard, r.ticket})];
+            const RosterRecord &expected = records[firstOf.at({r.idCard, r.ticket})];
             if (a.status != LookupStatus::Found)
-                what = QStringLiteral("用本行的身份证号和准考证号查不到");
-            else if (a.name.view() != utf16(expected.name))
-                what = QStringLiteral("查到的姓名与名单不符");
-            else if (a.score.view() != utf16(expected.score))
-                what = QStringLiteral("查到的成绩与名单不符");
+                what = "用本行的身份证号和准考证号查不到";
+            else if (a.name.view() != expected.name)
+                what = "查到的姓名与名单不符";
+            else if (a.score.view() != expected.score)
+                what = "查到的成绩与名单不符";
         } else if (a.status != LookupStatus::NotFound) {
-            what = probe.kind == Probe::IdWithOtherTicket
-                       ? QStringLiteral("本行的身份证号配上第 %1 行的准考证号也能查到").arg(o.line)
-                       : QStringLiteral("本行的准考证号配上第 %1 行的身份证号也能查到").arg(o.line);
+            what = fill(probe.kind == Probe::IdWithOtherTicket
+                            ? "本行的身份证号配上第 %1 行的准考证号也能查到"
+                            : "本行的准考证号配上第 %1 行的身份证号也能查到",
+                        {std::to_string(o.line)});
         }
-        if (!what.isEmpty()) {
+        if (!what.empty()) {
             const std::lock_guard<std::mutex> guard(lock);
             result.failures.push_back({probe.record, what});
         }
@@ -95,33 +96,32 @@ ProofResult proveRoster(const SealedRoster &sealed, const std::vector<RosterReco
 
     std::sort(result.failures.begin(), result.failures.end(),
               [](const ProofFailure &a, const ProofFailure &b) { return a.record < b.record; });
-    result.seconds = double(timer.nsecsElapsed()) / 1e9;
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;
 }
 
-QStringList proofReport(const QString &fileName, const std::vector<RosterRecord> &records,
-                        const ProofResult &result)
+std::vector<std::string> proofReport(std::string_view fileName,
+                                     const std::vector<RosterRecord> &records,
+                                     const ProofResult &result)
 {
-    QStringList lines;
-    const auto seconds = qlonglong(std::llround(result.seconds));
+    std::vector<std::string> lines;
+    const std::string seconds = std::to_string(std::llround(result.seconds));
     if (result.failures.empty()) {
-        lines << QStringLiteral("核对完毕：%1 名考生全部查询正确（用时 %2 秒）")
-                     .arg(result.records)
-                     .arg(seconds);
+        lines.push_back(fill("核对完毕：%1 名考生全部查询正确（用时 %2 秒）",
+                             {std::to_string(result.records), seconds}));
         return lines;
     }
     for (const ProofFailure &f : result.failures) {
         const RosterRecord &r = records[f.record];
-        lines << QStringLiteral("%1:%2: 错误: 身份证号 %3：%4")
-                     .arg(fileName)
-                     .arg(r.line)
-                     .arg(maskIdCard(r.idCard), f.what);
+        lines.push_back(
+            fill("%1:%2: 错误: 身份证号 %3：%4",
+                 {fileName, std::to_string(r.line), utf::toUtf8(maskIdCard(r.idCard)), f.what}));
     }
-    lines << QStringLiteral("核对未通过：%1 名考生中有 %2 处查询不正确（用时 %3 秒）；"
-                            "程序没有生成，请把以上内容交给技术人员")
-                 .arg(result.records)
-                 .arg(result.failures.size())
-                 .arg(seconds);
+    lines.push_back(
+        fill("核对未通过：%1 名考生中有 %2 处查询不正确（用时 %3 秒）；"
+             "程序没有生成，请把以上内容交给技术人员",
+             {std::to_string(result.records), std::to_string(result.failures.size()), seconds}));
     return lines;
 }
 

@@ -10,8 +10,8 @@
 #include "roster/intake/RosterRecord.h"
 #include "roster/intake/Workers.h"
 
-#include <QString>
-
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace roster {
@@ -19,7 +19,7 @@ namespace roster {
 struct ProofFailure
 {
     std::size_t record = 0; // index in the file's records
-    QString what;           // Chinese, without any roster value
+    std::string what;       // Chinese (UTF-8), without any roster value
 };
 
 struct ProofResult
@@ -41,7 +41,8 @@ ProofResult proveRoster(const SealedRoster &sealed, const std::vector<RosterReco
 
 // "核对完毕：1277 名考生全部查询正确（用时 27 秒）", or the failures, one
 // line each as "FILE:LINE: 错误: …", then a closing line.
-QStringList proofReport(const QString &fileName, const std::vector<RosterRecord> &records,
-                        const ProofResult &result);
+std::vector<std::string> proofReport(std::string_view fileName,
+                                     const std::vector<RosterRecord> &records,
+                                     const ProofResult &result);
 
 } // namespace roster

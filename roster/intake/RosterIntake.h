@@ -5,18 +5,16 @@
 // cell are in CellChecks.h, the masks in Masking.h; this is the bookkeeping
 // of the whole file.
 //
-// Findings speak Chinese, name the line and column, say what was found and
-// what was expected, and never print an ID-card number or name in full: build
-// logs travel.
+// Findings speak Chinese (UTF-8), name the line and column, say what was
+// found and what was expected, and never print an ID-card number or name in
+// full: build logs travel.
 #pragma once
 
 #include "roster/intake/RosterRecord.h"
 #include "roster/values/BuildValues.h"
 
-#include <QByteArray>
-#include <QString>
-#include <QStringList>
-
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace roster {
@@ -28,7 +26,7 @@ struct Finding
     Severity severity = Severity::Error;
     int line = 0;   // 1-based line of the file; 0 for the file as a whole
     int column = 0; // 1-based character column in that line; 0 if none
-    QString message;
+    std::string message;
 };
 
 struct IntakeOptions
@@ -48,7 +46,7 @@ struct IntakeOptions
     // ID-card numbers ending in 000 that the office has checked against its
     // records. A number cell keeps 15 significant digits, so an 18-digit ID
     // typed into one ends in 000; unlisted, such an ID is refused.
-    QStringList confirmedIds;
+    std::vector<std::u16string> confirmedIds;
 };
 
 inline constexpr int kMaxListedFindings = 1000;
@@ -57,7 +55,7 @@ struct IntakeResult
 {
     std::vector<RosterRecord> records; // in file order; complete only without errors
     std::vector<Finding> findings;     // in line order
-    QString encoding;                  // "UTF-8", "UTF-8 (BOM)" or "GB18030"; empty if undecodable
+    std::string encoding;              // "UTF-8", "UTF-8 (BOM)" or "GB18030"; empty if undecodable
     // A hopeless file would give a finding per cell; past the first
     // kMaxListedFindings only these counts grow, so a report stays readable.
     int unlistedErrors = 0;
@@ -68,9 +66,9 @@ struct IntakeResult
     int warningCount() const; // listed and unlisted
 };
 
-IntakeResult checkRoster(const QByteArray &fileBytes, const IntakeOptions &options = {});
+IntakeResult checkRoster(std::string_view fileBytes, const IntakeOptions &options = {});
 
 // "FILE:LINE:COLUMN: 错误: message" (or 警告); LINE and COLUMN left out when 0.
-QString formatFinding(const QString &fileName, const Finding &finding);
+std::string formatFinding(std::string_view fileName, const Finding &finding);
 
 } // namespace roster

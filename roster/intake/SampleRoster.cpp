@@ -1,16 +1,13 @@
 #include "roster/intake/SampleRoster.h"
 
 #include "roster/intake/IdCard.h"
-
-#include <QSet>
-#include <QString>
-#include <QStringView>
+#include "roster/intake/Utf.h"
 
 #include <algorithm>
 #include <array>
 #include <numeric>
-
-using namespace Qt::StringLiterals;
+#include <string_view>
+#include <unordered_set>
 
 namespace roster {
 
@@ -35,7 +32,7 @@ static_assert(kListCount * kMinListSize <= kSampleRecordCount);
 static_assert(kListCount * kMaxListSize >= kSampleRecordCount);
 
 // Counties of 安庆市, 安徽省 (GB/T 2260).
-constexpr std::array<QStringView, 9> kAreaCodes = {
+constexpr std::array<std::u16string_view, 9> kAreaCodes = {
     u"340802", // 迎江区
     u"340803", // 大观区
     u"340811", // 宜秀区
@@ -47,21 +44,21 @@ constexpr std::array<QStringView, 9> kAreaCodes = {
     u"340881", // 桐城市
 };
 
-constexpr QStringView kTicketPrefix = u"240301";
+constexpr std::u16string_view kTicketPrefix = u"240301";
 
 // Birth years that make any date an age of 20 to 45 during 2024.
 constexpr int kFirstBirthYear = 1980;
 constexpr int kLastBirthYear = 2003;
 
-constexpr QStringView kSurnames =
+constexpr std::u16string_view kSurnames =
     u"王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘蒋蔡余杜叶程苏魏"
     u"吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛段雷侯龙史陶黎贺顾毛郝龚邵万钱"
     u"严武戴莫孔向汤储查檀桂葛";
 
-constexpr std::array<QStringView, 6> kCompoundSurnames = {u"欧阳", u"司马", u"诸葛",
-                                                          u"上官", u"东方", u"皇甫"};
+constexpr std::array<std::u16string_view, 6> kCompoundSurnames = {u"欧阳", u"司马", u"诸葛",
+                                                                  u"上官", u"东方", u"皇甫"};
 
-constexpr QStringView kGivenChars =
+constexpr std::u16string_view kGivenChars =
     u"伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉萍红建文辉力兰云飞鹏宇浩然子轩欣怡佳琪梓"
     u"涵雨萱思彤晨博俊豪嘉志海燕春梅晓东丹凤玲琳雪婷慧颖倩洁琦瑶岚亮成林峰斌波宁凯帅旭阳瑞昊天"
     u"睿泽宏伦彬坤鑫荣翔健康永安国庆振兴德义礼信仁和顺祥福寿蕾蓉薇婉妍媛娇媚晴璐楠悦琴诗梦菲";
@@ -71,16 +68,16 @@ constexpr QStringView kGivenChars =
 class Rng
 {
 public:
-    explicit Rng(quint64 seed)
+    explicit Rng(std::uint64_t seed)
     {
-        for (quint64 &word : m_state)
+        for (std::uint64_t &word : m_state)
             word = splitMix(seed);
     }
 
-    quint64 next()
+    std::uint64_t next()
     {
-        const quint64 result = rotl(m_state[1] * 5, 7) * 9;
-        const quint64 t = m_state[1] << 17;
+        const std::uint64_t result = rotl(m_state[1] * 5, 7) * 9;
+        const std::uint64_t t = m_state[1] << 17;
         m_state[2] ^= m_state[0];
         m_state[3] ^= m_state[1];
         m_state[1] ^= m_state[2];
@@ -93,9 +90,9 @@ public:
     // Uniform in [0, bound) by rejection, so no value is favoured.
     int below(int bound)
     {
-        const quint64 n = quint64(bound);
-        const quint64 threshold = (0 - n) % n;
-        quint64 r = next();
+        const std::uint64_t n = std::uint64_t(bound);
+        const std::uint64_t threshold = (0 - n) % n;
+        std::uint64_t r = next();
         while (r < threshold)
             r = next();
         return int(r % n);
@@ -105,34 +102,44 @@ public:
 
     template <typename T> void shuffle(std::vector<T> &items)
     {
-        for (qsizetype i = qsizetype(items.size()) - 1; i > 0; --i)
+        for (std::ptrdiff_t i = std::ptrdiff_t(items.size()) - 1; i > 0; --i)
             std::swap(items[size_t(i)], items[size_t(below(int(i) + 1))]);
     }
 
 private:
-    static quint64 rotl(quint64 x, int k) { return (x << k) | (x >> (64 - k)); }
+    static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
-    static quint64 splitMix(quint64 &x)
+    static std::uint64_t splitMix(std::uint64_t &x)
     {
-        quint64 z = (x += 0x9e3779b97f4a7c15ULL);
+        std::uint64_t z = (x += 0x9e3779b97f4a7c15ULL);
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
         z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
         return z ^ (z >> 31);
     }
 
-    std::array<quint64, 4> m_state = {};
+    std::array<std::uint64_t, 4> m_state = {};
 };
 
+// ASCII digits of `n`, at least `width` of them.
+std::u16string digits(int n, int width = 1)
+{
+    const std::string text = std::to_string(n);
+    std::u16string out(text.size() < std::size_t(width) ? std::size_t(width) - text.size() : 0,
+                       u'0');
+    out.append(text.begin(), text.end());
+    return out;
+}
+
 // Scores are held in hundredths so ordering never depends on floating point.
-QString scoreText(int hundredths)
+std::u16string scoreText(int hundredths)
 {
     const int whole = hundredths / 100;
     const int fraction = hundredths % 100;
     if (fraction == 0)
-        return QString::number(whole);
+        return digits(whole);
     if (fraction % 10 == 0)
-        return u"%1.%2"_s.arg(whole).arg(fraction / 10);
-    return u"%1.%2"_s.arg(whole).arg(fraction, 2, 10, QLatin1Char('0'));
+        return digits(whole) + u'.' + digits(fraction / 10);
+    return digits(whole) + u'.' + digits(fraction, 2);
 }
 
 // A bell-shaped positive score around the list's centre, in one of the three
@@ -233,43 +240,39 @@ std::vector<std::vector<int>> drawPositiveScores(Rng &rng, const std::vector<int
     return lists;
 }
 
-std::vector<QString> drawIdCards(Rng &rng)
+std::vector<std::u16string> drawIdCards(Rng &rng)
 {
     std::vector<char> endsInX(kSampleRecordCount, false);
     std::fill_n(endsInX.begin(), kXCheckCount, true);
     rng.shuffle(endsInX);
 
-    QSet<QString> seen;
-    std::vector<QString> ids;
+    std::unordered_set<std::u16string> seen;
+    std::vector<std::u16string> ids;
     ids.reserve(kSampleRecordCount);
     for (const char wantX : endsInX) {
         for (;;) {
-            const QStringView area = kAreaCodes[size_t(rng.below(int(kAreaCodes.size())))];
+            const std::u16string_view area = kAreaCodes[size_t(rng.below(int(kAreaCodes.size())))];
             const int year = rng.between(kFirstBirthYear, kLastBirthYear);
             const int month = rng.between(1, 12);
             const int day = rng.between(1, 31);
             if (!idcard::isValidDate(year, month, day))
                 continue;
-            QString first17 =
-                area.toString() + u"%1%2%3%4"_s.arg(year, 4, 10, QLatin1Char('0'))
-                                      .arg(month, 2, 10, QLatin1Char('0'))
-                                      .arg(day, 2, 10, QLatin1Char('0'))
-                                      .arg(rng.between(1, 999), 3, 10, QLatin1Char('0'));
-            QChar check = idcard::checkCharacter(first17);
+            std::u16string first17 = std::u16string(area) + digits(year, 4) + digits(month, 2) +
+                                     digits(day, 2) + digits(rng.between(1, 999), 3);
+            char16_t check = idcard::checkCharacter(first17);
             if ((check == u'X') != bool(wantX))
                 continue;
             // The intake refuses an ID ending in 000 unless the office
             // confirms it, and the sample builds without confirmations.
             // Sequence x01 instead of x00 turns check 0 into 9, so no other
             // draw changes.
-            if (check == u'0' && first17.endsWith(u"00"_s)) {
+            if (check == u'0' && first17.ends_with(u"00")) {
                 first17[16] = u'1';
                 check = idcard::checkCharacter(first17);
             }
-            QString id = first17 + check;
-            if (seen.contains(id))
+            std::u16string id = first17 + check;
+            if (!seen.insert(id).second)
                 continue;
-            seen.insert(id);
             ids.push_back(std::move(id));
             break;
         }
@@ -277,40 +280,40 @@ std::vector<QString> drawIdCards(Rng &rng)
     return ids;
 }
 
-QString drawName(Rng &rng, int length)
+std::u16string drawName(Rng &rng, int length)
 {
     const auto given = [&rng] {
-        return kGivenChars[rng.below(int(kGivenChars.size()))];
+        return kGivenChars[size_t(rng.below(int(kGivenChars.size())))];
     };
     if (length == 4)
-        return kCompoundSurnames[size_t(rng.below(int(kCompoundSurnames.size())))].toString() +
+        return std::u16string(kCompoundSurnames[size_t(rng.below(int(kCompoundSurnames.size())))]) +
                given() + given();
-    QString name(kSurnames[rng.below(int(kSurnames.size()))]);
+    std::u16string name(1, kSurnames[size_t(rng.below(int(kSurnames.size())))]);
     for (int i = 1; i < length; ++i)
         name += given();
     return name;
 }
 
 // Every name unique except kRepeatedNames, each on two or three records.
-std::vector<QString> drawNames(Rng &rng)
+std::vector<std::u16string> drawNames(Rng &rng)
 {
-    QSet<QString> used;
+    std::unordered_set<std::u16string> used;
     const auto freshName = [&](int length) {
-        QString name = drawName(rng, length);
+        std::u16string name = drawName(rng, length);
         while (used.contains(name))
             name = drawName(rng, length);
         used.insert(name);
         return name;
     };
 
-    std::vector<QString> names;
+    std::vector<std::u16string> names;
     names.reserve(kSampleRecordCount);
     std::array<int, 5> left = {0, 0, kTwoCharNames, kThreeCharNames, kFourCharNames};
     const int thrice = rng.between(2, 5);
     for (int g = 0; g < kRepeatedNames; ++g) {
         const int copies = g < thrice ? 3 : 2;
         const int length = rng.below(100) < 22 ? 2 : 3;
-        const QString name = freshName(length);
+        const std::u16string name = freshName(length);
         names.insert(names.end(), size_t(copies), name);
         left[size_t(length)] -= copies;
     }
@@ -322,14 +325,13 @@ std::vector<QString> drawNames(Rng &rng)
     return names;
 }
 
-std::vector<QString> drawTickets(Rng &rng)
+std::vector<std::u16string> drawTickets(Rng &rng)
 {
-    std::vector<QString> tickets;
+    std::vector<std::u16string> tickets;
     tickets.reserve(kSampleRecordCount);
     for (int k = 0; k < kSampleRecordCount; ++k) {
-        tickets.push_back(kTicketPrefix.toString() +
-                          u"%1%2"_s.arg(k / kSeatsPerRoom + 1, 3, 10, QLatin1Char('0'))
-                              .arg(k % kSeatsPerRoom + 1, 2, 10, QLatin1Char('0')));
+        tickets.push_back(std::u16string(kTicketPrefix) + digits(k / kSeatsPerRoom + 1, 3) +
+                          digits(k % kSeatsPerRoom + 1, 2));
     }
     rng.shuffle(tickets);
     return tickets;
@@ -337,15 +339,15 @@ std::vector<QString> drawTickets(Rng &rng)
 
 } // namespace
 
-std::vector<RosterRecord> makeSampleRoster(quint64 seed)
+std::vector<RosterRecord> makeSampleRoster(std::uint64_t seed)
 {
     Rng rng(seed);
     const std::vector<int> sizes = drawListSizes(rng);
     const std::vector<int> zeros = drawZeroCounts(rng, sizes);
     const std::vector<std::vector<int>> positives = drawPositiveScores(rng, sizes, zeros);
-    const std::vector<QString> ids = drawIdCards(rng);
-    const std::vector<QString> names = drawNames(rng);
-    const std::vector<QString> tickets = drawTickets(rng);
+    const std::vector<std::u16string> ids = drawIdCards(rng);
+    const std::vector<std::u16string> names = drawNames(rng);
+    const std::vector<std::u16string> tickets = drawTickets(rng);
 
     struct Entry
     {
@@ -380,11 +382,11 @@ std::vector<RosterRecord> makeSampleRoster(quint64 seed)
     return records;
 }
 
-QByteArray sampleRosterCsv(quint64 seed)
+std::string sampleRosterCsv(std::uint64_t seed)
 {
-    QByteArray out = u"身份证号,准考证号,姓名,成绩\n"_s.toUtf8();
+    std::string out = "身份证号,准考证号,姓名,成绩\n";
     for (const RosterRecord &r : makeSampleRoster(seed))
-        out += (r.idCard + u',' + r.ticket + u',' + r.name + u',' + r.score + u'\n').toUtf8();
+        out += utf::toUtf8(r.idCard + u',' + r.ticket + u',' + r.name + u',' + r.score + u'\n');
     return out;
 }
 

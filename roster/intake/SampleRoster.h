@@ -7,19 +7,19 @@
 
 #include "roster/intake/RosterRecord.h"
 
-#include <QByteArray>
-
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace roster {
 
-inline constexpr quint64 kDefaultSampleSeed = 2024;
+inline constexpr std::uint64_t kDefaultSampleSeed = 2024;
 inline constexpr int kSampleRecordCount = 1277;
 
-std::vector<RosterRecord> makeSampleRoster(quint64 seed = kDefaultSampleSeed);
+std::vector<RosterRecord> makeSampleRoster(std::uint64_t seed = kDefaultSampleSeed);
 
 // UTF-8 without BOM, LF line ends, header "身份证号,准考证号,姓名,成绩", then the
 // records in record order.
-QByteArray sampleRosterCsv(quint64 seed = kDefaultSampleSeed);
+std::string sampleRosterCsv(std::uint64_t seed = kDefaultSampleSeed);
 
 } // namespace roster

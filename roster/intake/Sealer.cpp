@@ -1,17 +1,17 @@
 #include "roster/intake/Sealer.h"
 
 #include "roster/core/PairKey.h"
+#include "roster/intake/Format.h"
+#include "roster/intake/TextPair.h"
 #include "roster/intake/Workers.h"
 
 #include <sodium.h>
-
-#include <QHash>
-#include <QPair>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <unordered_map>
 
 namespace roster {
 
@@ -23,11 +23,12 @@ using PlainDigest = std::array<unsigned char, crypto_generichash_BYTES>;
 
 // Every name (and every score) is padded to one length, the longest plus at
 // least one byte of padding, so ciphertext lengths say nothing.
-std::size_t paddedSizeFor(const std::vector<RosterRecord> &records, QString RosterRecord::*member)
+std::size_t paddedSizeFor(const std::vector<RosterRecord> &records,
+                          std::u16string RosterRecord::*member)
 {
     std::size_t longest = 0;
     for (const RosterRecord &r : records)
-        longest = std::max(longest, PairKey::plainSize(utf16(r.*member)));
+        longest = std::max(longest, PairKey::plainSize(r.*member));
     const std::size_t needed = longest + 1;
     return std::max(kMinPaddedText, (needed + kPadBlock - 1) / kPadBlock * kPadBlock);
 }
@@ -35,7 +36,7 @@ std::size_t paddedSizeFor(const std::vector<RosterRecord> &records, QString Rost
 // BLAKE2b over a domain tag, the seed and the roster digest: every secret of
 // a build follows from these, so a changed roster changes every entry while
 // an unchanged one reseals byte for byte.
-void buildHash(unsigned char *out, std::size_t outLen, const char *tag, const QByteArray &seed,
+void buildHash(unsigned char *out, std::size_t outLen, const char *tag, const std::string &seed,
                const PlainDigest &digest)
 {
     crypto_generichash_state st;
@@ -46,8 +47,8 @@ void buildHash(unsigned char *out, std::size_t outLen, const char *tag, const QB
     for (int i = 0; i < 4; ++i)
         len[i] = static_cast<unsigned char>((seedLen >> (8 * i)) & 0xff);
     crypto_generichash_update(&st, len, sizeof len);
-    crypto_generichash_update(&st, reinterpret_cast<const unsigned char *>(seed.constData()),
-                              std::size_t(seed.size()));
+    crypto_generichash_update(&st, reinterpret_cast<const unsigned char *>(seed.data()),
+                              seed.size());
     crypto_generichash_update(&st, digest.data(), digest.size());
     crypto_generichash_final(&st, out, outLen);
 }
@@ -56,7 +57,7 @@ void buildHash(unsigned char *out, std::size_t outLen, const char *tag, const QB
 class BuildStream
 {
 public:
-    BuildStream(const char *tag, const QByteArray &seed, const PlainDigest &digest)
+    BuildStream(const char *tag, const std::string &seed, const PlainDigest &digest)
     {
         buildHash(m_key, sizeof m_key, tag, seed, digest);
     }
@@ -114,10 +115,11 @@ std::vector<std::int32_t> drawSlots(std::int32_t slotCount, const BuildStream &s
 void keepDuplicatesInFileOrder(const std::vector<RosterRecord> &records,
                                std::vector<std::int32_t> &slots)
 {
-    QHash<QPair<QString, QString>, std::vector<std::size_t>> groups;
+    std::unordered_map<TextPair, std::vector<std::size_t>, TextPairHash> groups;
     for (std::size_t i = 0; i < records.size(); ++i)
         groups[{records[i].idCard, records[i].ticket}].push_back(i);
-    for (const std::vector<std::size_t> &members : std::as_const(groups)) {
+    for (const auto &group : groups) {
+        const std::vector<std::size_t> &members = group.second;
         if (members.size() < 2)
             continue;
         std::vector<std::int32_t> taken;
@@ -131,12 +133,12 @@ void keepDuplicatesInFileOrder(const std::vector<RosterRecord> &records,
 
 } // namespace
 
-SealOptions fixtureSealOptions(const QByteArray &seed)
+SealOptions fixtureSealOptions(std::string_view seed)
 {
     SealOptions o;
     o.opslimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
     o.memlimitBytes = crypto_pwhash_argon2id_MEMLIMIT_MIN;
-    o.seed = seed;
+    o.seed = std::string(seed);
     return o;
 }
 
@@ -161,8 +163,7 @@ PlainDigest plainRecordsDigest(const std::vector<RosterRecord> &records)
     crypto_generichash_init(&st, nullptr, 0, d.size());
     const char tag[] = "score-query/roster/v2";
     crypto_generichash_update(&st, reinterpret_cast<const unsigned char *>(tag), sizeof tag - 1);
-    auto add = [&st](const QString &text) {
-        const std::u16string_view units = utf16(text);
+    auto add = [&st](std::u16string_view units) {
         std::vector<unsigned char> bytes(PairKey::lengthPrefixedSize(units));
         PairKey::putLengthPrefixed(bytes.data(), units);
         crypto_generichash_update(&st, bytes.data(), bytes.size());
@@ -184,33 +185,31 @@ int paddedSlotCount(int records)
     return std::max(kSlotBlock, (records + kSlotBlock - 1) / kSlotBlock * kSlotBlock);
 }
 
-QString tooManyRecords(int records, std::size_t slotBytes)
+std::string tooManyRecords(int records, std::size_t slotBytes)
 {
-    const double mib = double(paddedSlotCount(records)) * double(slotBytes) / double(1 << 20);
     // The intake knows no padded sizes yet and says the most any roster holds.
-    const QString fit =
-        slotBytes <= kMinSlotBytes
-            ? QStringLiteral("即使姓名和成绩都很短，一份名单最多 %1 条记录")
-            : QStringLiteral("按这份名单的姓名和成绩的长度，一份名单最多 %1 条记录");
-    return QStringLiteral("名单有 %1 条记录，封存后的名单要占 %2 MiB，超过了 %3 MiB 的上限"
-                          "（网页版把封存的名单整个带在页面里，每位考生都要把它下载到手机上）：")
-               .arg(records)
-               .arg(mib, 0, 'f', 2)
-               .arg(kMaxTableBytes >> 20) +
-           fit.arg(maxRecordsFor(slotBytes)) + QStringLiteral("，请把名单分成几份，分别发布");
+    const std::string_view fit = slotBytes <= kMinSlotBytes
+                                     ? "即使姓名和成绩都很短，一份名单最多 %1 条记录"
+                                     : "按这份名单的姓名和成绩的长度，一份名单最多 %1 条记录";
+    return fill("名单有 %1 条记录，封存后的名单要占 %2 MiB，超过了 %3 MiB 的上限"
+                "（网页版把封存的名单整个带在页面里，每位考生都要把它下载到手机上）：",
+                {std::to_string(records),
+                 fixedPoint(std::uint64_t(paddedSlotCount(records)) * slotBytes, 1 << 20, 2),
+                 std::to_string(kMaxTableBytes >> 20)}) +
+           fill(fit, {std::to_string(maxRecordsFor(slotBytes))}) + "，请把名单分成几份，分别发布";
 }
 
 SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptions &options,
-                       QString *error)
+                       std::string *error)
 {
     SealedImage t;
-    const auto fail = [error](const QString &why) {
+    const auto fail = [error](const std::string &why) {
         if (error)
             *error = why;
         return SealedImage{};
     };
     if (!initCrypto())
-        return fail(QStringLiteral("无法初始化 libsodium，不能封存名单"));
+        return fail("无法初始化 libsodium，不能封存名单");
     if (records.size() > std::size_t(kMaxRecords))
         return fail(tooManyRecords(int(records.size())));
     const int count = int(records.size());
@@ -266,12 +265,12 @@ SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptio
         [&](std::size_t i) {
             const RosterRecord &r = records[i];
             const std::int32_t n = t.slotOf[i];
-            const PairKey key = PairKey::derive(t.kdf, utf16(r.idCard), utf16(r.ticket));
+            const PairKey key = PairKey::derive(t.kdf, r.idCard, r.ticket);
             const std::vector<unsigned char> entries[kColumnCount] = {
                 key.digest(Column::Zhunkaozhenghao, n),
-                key.seal(Column::Xingming, n, utf16(r.name), namePadded),
+                key.seal(Column::Xingming, n, r.name, namePadded),
                 key.digest(Column::Shenfenzhenghao, n),
-                key.seal(Column::Chengji, n, utf16(r.score), scorePadded),
+                key.seal(Column::Chengji, n, r.score, scorePadded),
             };
             for (std::size_t c = 0; c < t.columns.size(); ++c) {
                 if (entries[c].size() != t.entrySizes[c]) {
@@ -284,7 +283,7 @@ SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptio
         &failed, options.progress);
 
     if (failed)
-        return fail(QStringLiteral("封存失败：密钥派生要不到所需的内存，请关闭其他程序后重试"));
+        return fail("封存失败：密钥派生要不到所需的内存，请关闭其他程序后重试");
     if (error)
         error->clear();
     return t;

@@ -10,11 +10,10 @@
 #include "roster/intake/Workers.h"
 #include "roster/values/BuildValues.h"
 
-#include <QByteArray>
-#include <QString>
-
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace roster {
@@ -23,7 +22,7 @@ struct SealOptions
 {
     std::uint64_t opslimit = values::kDefaultOpslimit;
     std::uint64_t memlimitBytes = values::kDefaultMemlimitMib << 20;
-    QByteArray seed;   // salt and everything else follow from it: same seed, same output
+    std::string seed;  // salt and everything else follow from it: same seed, same output
     int jobs = 0;      // worker threads; 0 means one per core this process may use
     Progress progress; // told of every record sealed
 };
@@ -55,10 +54,10 @@ inline constexpr int kMaxRecords = maxRecordsFor(kMinSlotBytes);
 int paddedSlotCount(int records);
 // Why `records` records cannot be sealed when each slot takes `slotBytes`,
 // and how many can, in Chinese.
-QString tooManyRecords(int records, std::size_t slotBytes = kMinSlotBytes);
+std::string tooManyRecords(int records, std::size_t slotBytes = kMinSlotBytes);
 
 // The weakest strength libsodium allows: for test fixtures only.
-SealOptions fixtureSealOptions(const QByteArray &seed);
+SealOptions fixtureSealOptions(std::string_view seed);
 
 // The sealed roster as rostergen holds it before writing it out: the four
 // columns own their bytes here.
@@ -83,6 +82,6 @@ public:
 // would take more than kMaxTableBytes, if a text is too long to pad, or if
 // the key derivation cannot get its memory.
 SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptions &options,
-                       QString *error = nullptr);
+                       std::string *error = nullptr);
 
 } // namespace roster

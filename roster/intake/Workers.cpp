@@ -1,22 +1,10 @@
 #include "roster/intake/Workers.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <thread>
 #include <vector>
 
 namespace roster {
-
-int usableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    // hardware_concurrency() counts the whole machine whatever the mask.
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-    return int(std::max(1u, std::thread::hardware_concurrency()));
-}
 
 void forEachOnWorkers(std::size_t count, int jobs, const std::function<void(std::size_t)> &task,
                       const std::atomic<bool> *stop, const Progress &progress)

@@ -1,16 +1,20 @@
 // The roster intake: decoding, CSV splitting and the checks on each record,
 // run on a small real-shaped roster and on broken copies of it.
+#include "roster/intake/CellChecks.h"
+#include "roster/intake/CharText.h"
 #include "roster/intake/CsvReader.h"
 #include "roster/intake/IdCard.h"
 #include "roster/intake/Masking.h"
 #include "roster/intake/RosterIntake.h"
 #include "roster/intake/Sealer.h"
+#include "tests/support/IntakeQt.h"
 
 #include <QTest>
 
 #include <iconv.h>
 
 using namespace roster;
+using namespace testsupport;
 
 namespace {
 
@@ -28,7 +32,7 @@ QString idWith(const QString &area, const QString &birth, int sequence)
 {
     const QString first17 =
         area + birth + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
-    return first17 + idcard::checkCharacter(first17);
+    return first17 + idcard::checkCharacter(u16(first17));
 }
 
 // A valid number ending in 000: what a number cell leaves of an 18-digit ID,
@@ -171,6 +175,7 @@ private Q_SLOTS:
     void masksIdCards();
     void handlesLargeInputs();
     void survivesMutatedInput();
+    void namesTakeTheCharactersQtDid();
 };
 
 void TestIntake::acceptsTemplate_data()
@@ -203,8 +208,8 @@ void TestIntake::acceptsTemplate()
     QFETCH(QString, encoding);
     QFETCH(QList<int>, lines);
 
-    const IntakeResult result = checkRoster(csv);
-    for (const Finding &f : result.findings)
+    const QtIntake result = intake(csv);
+    for (const QtFinding &f : result.findings)
         qWarning("%s", qPrintable(formatFinding(QStringLiteral("roster.csv"), f)));
     QVERIFY(result.findings.empty());
     QVERIFY(!result.hasErrors());
@@ -212,7 +217,7 @@ void TestIntake::acceptsTemplate()
     const QList<Rec> expected = templateRecords();
     QCOMPARE(result.records.size(), size_t(expected.size()));
     for (int i = 0; i < expected.size(); ++i) {
-        const RosterRecord &r = result.records[size_t(i)];
+        const QtRecord &r = result.records[size_t(i)];
         QCOMPARE(r.idCard, expected[i].id);
         QCOMPARE(r.ticket, expected[i].ticket);
         QCOMPARE(r.name, expected[i].name);
@@ -226,9 +231,9 @@ void TestIntake::acceptsGb18030()
     const QString text = toText(templateRecords());
     const QByteArray bytes = toGb18030(text);
     QVERIFY2(!bytes.isEmpty(), "iconv cannot write GB18030 here");
-    QVERIFY(csv::firstInvalidUtf8(bytes) >= 0); // really not UTF-8
+    QVERIFY(csv::firstInvalidUtf8(bytesOf(bytes))); // really not UTF-8
 
-    const IntakeResult result = checkRoster(bytes);
+    const QtIntake result = intake(bytes);
     QVERIFY(result.findings.empty());
     QCOMPARE(result.encoding, QStringLiteral("GB18030"));
     QCOMPARE(result.records.size(), size_t(4));
@@ -238,10 +243,10 @@ void TestIntake::acceptsGb18030()
 
     // Four-byte sequences (characters outside the BMP) come back whole.
     const QString rare = QStringLiteral("王\U00020000芳😀");
-    QString decoded;
-    qsizetype bad = -1;
-    QVERIFY(csv::decodeGb18030(toGb18030(rare), &decoded, &bad));
-    QCOMPARE(decoded, rare);
+    std::u16string decoded;
+    std::size_t bad = 0;
+    QVERIFY(csv::decodeGb18030(bytesOf(toGb18030(rare)), &decoded, &bad));
+    QCOMPARE(qs(decoded), rare);
 }
 
 void TestIntake::acceptsReorderedAndExtraColumns()
@@ -255,14 +260,14 @@ void TestIntake::acceptsReorderedAndExtraColumns()
                 .join(u',') +
             u'\n';
     }
-    const IntakeResult result = checkRoster(text.toUtf8());
+    const QtIntake result = intake(text.toUtf8());
     QCOMPARE(result.errorCount(), 0);
     QCOMPARE(result.findings.size(), size_t(3));
     const QList<int> columns{1, 10, 18};
     const QStringList names{QStringLiteral("序号"), QStringLiteral("性别"),
                             QStringLiteral("报考岗位")};
     for (int i = 0; i < 3; ++i) {
-        const Finding &f = result.findings[size_t(i)];
+        const QtFinding &f = result.findings[size_t(i)];
         QCOMPARE(f.severity, Severity::Warning);
         QCOMPARE(f.line, 1);
         QCOMPARE(f.column, columns[i]);
@@ -291,14 +296,14 @@ void TestIntake::readsQuotedCells()
         QStringLiteral("%1,%2,\"第一行\r\n第二行\",%3,\"%4\"\n")
             .arg(t[2].id, t[2].ticket, t[2].name, t[2].score) +
         QStringLiteral("%1,%2,\"跨\n行\",王,%3\n").arg(t[3].id, t[3].ticket, t[3].score);
-    const IntakeResult result = checkRoster(text.toUtf8());
+    const QtIntake result = intake(text.toUtf8());
 
     QCOMPARE(result.findings.size(), size_t(2));
     QCOMPARE(result.findings[0].severity, Severity::Warning); // 备注 ignored
     QCOMPARE(result.findings[0].line, 1);
     // The one-character name starts on the second physical line of its row:
     // `行",王,` puts it at column 4 of line 7.
-    const Finding &f = result.findings[1];
+    const QtFinding &f = result.findings[1];
     QCOMPARE(f.severity, Severity::Error);
     QCOMPARE(f.line, 7);
     QCOMPARE(f.column, 4);
@@ -315,8 +320,8 @@ void TestIntake::readsQuotedCells()
 
 void TestIntake::readerSplitsRows()
 {
-    const QString text =
-        QStringLiteral("a,\"b,c\",\"d\"\"e\",\"f\r\ng\"\r\n\r\n  \r\n\"\",x\U00020000y,z");
+    const std::u16string text =
+        u16(QStringLiteral("a,\"b,c\",\"d\"\"e\",\"f\r\ng\"\r\n\r\n  \r\n\"\",x\U00020000y,z"));
     csv::CsvReader reader(text);
     std::vector<csv::Cell> cells;
 
@@ -326,7 +331,7 @@ void TestIntake::readerSplitsRows()
                             QStringLiteral("f\r\ng")};
     const QList<int> columns{1, 3, 9, 16};
     for (int i = 0; i < 4; ++i) {
-        QCOMPARE(cells[size_t(i)].text, texts[i]);
+        QCOMPARE(qs(cells[size_t(i)].text), texts[i]);
         QCOMPARE(cells[size_t(i)].line, 1);
         QCOMPARE(cells[size_t(i)].column, columns[i]);
     }
@@ -337,8 +342,8 @@ void TestIntake::readerSplitsRows()
     QCOMPARE(cells.size(), size_t(3));
     QCOMPARE(cells[0].line, 5);
     QVERIFY(cells[0].quoted);
-    QVERIFY(cells[0].text.isEmpty());
-    QCOMPARE(cells[1].text, QStringLiteral("x\U00020000y"));
+    QVERIFY(cells[0].text.empty());
+    QCOMPARE(qs(cells[1].text), QStringLiteral("x\U00020000y"));
     QCOMPARE(cells[1].column, 4);
     QCOMPARE(cells[2].column, 8); // the pair counts as one character
 
@@ -411,6 +416,9 @@ void TestIntake::badInput_data()
         QStringLiteral("末位应为大写 X，实为小写 x"), lowerX.left(17));
     add("id 17 long", withField(1, Id, id.left(17)), E, 3, 1,
         QStringLiteral("应为 18 位，实为 17 位"), id.left(17));
+    // A cell's own "%2" is shown as it stands, not filled in with the count.
+    add("percent in id", withField(1, Id, QStringLiteral("%2a45678901234")), E, 3, 1,
+        QStringLiteral("身份证号「%2a4*******234」应为 18 位，实为 14 位"));
     add("id 15 long", withField(1, Id, id.left(6) + id.mid(8, 9)), E, 3, 1,
         QStringLiteral("旧的 15 位号码"), id.left(6) + id.mid(8, 9));
     QString letter = id;
@@ -582,11 +590,11 @@ void TestIntake::badInput()
     QFETCH(QString, secret);
     QFETCH(int, total);
 
-    const IntakeResult result = checkRoster(csv);
+    const QtIntake result = intake(csv);
     QCOMPARE(result.encoding, QStringLiteral("UTF-8"));
     QCOMPARE(int(result.findings.size()), total);
     const auto it = std::find_if(result.findings.begin(), result.findings.end(),
-                                 [&](const Finding &f) { return int(f.severity) == severity; });
+                                 [&](const QtFinding &f) { return int(f.severity) == severity; });
     QVERIFY(it != result.findings.end());
     QCOMPARE(it->line, line);
     QCOMPARE(it->column, column);
@@ -596,7 +604,7 @@ void TestIntake::badInput()
     QStringList secrets = templateIds();
     if (!secret.isEmpty())
         secrets << secret;
-    for (const Finding &f : result.findings) {
+    for (const QtFinding &f : result.findings) {
         for (const QString &s : secrets)
             QVERIFY2(!f.message.contains(s), qPrintable(f.message));
     }
@@ -692,16 +700,16 @@ void TestIntake::nonStrictDemotesFormFindings()
     QFETCH(int, column);
     QFETCH(bool, demoted);
 
-    const IntakeResult strict = checkRoster(csv);
+    const QtIntake strict = intake(csv);
     IntakeOptions options;
     options.strict = false;
-    const IntakeResult lenient = checkRoster(csv, options);
+    const QtIntake lenient = intake(csv, options);
 
     QCOMPARE(strict.findings.size(), size_t(1));
     QCOMPARE(lenient.findings.size(), size_t(1));
     QCOMPARE(strict.findings[0].severity, Severity::Error);
     QCOMPARE(lenient.findings[0].severity, demoted ? Severity::Warning : Severity::Error);
-    for (const IntakeResult *r : {&strict, &lenient}) {
+    for (const QtIntake *r : {&strict, &lenient}) {
         QCOMPARE(r->findings[0].line, line);
         QCOMPARE(r->findings[0].column, column);
     }
@@ -709,7 +717,7 @@ void TestIntake::nonStrictDemotesFormFindings()
     if (demoted) {
         // Kept exactly as exported.
         const QList<QByteArray> cells = csv.split('\n').at(line - 1).split(',');
-        const RosterRecord &r = lenient.records[size_t(line - 2)];
+        const QtRecord &r = lenient.records[size_t(line - 2)];
         QCOMPARE(QStringList({r.idCard, r.ticket, r.name, r.score}).join(u',').toUtf8(),
                  cells.join(','));
     }
@@ -724,7 +732,7 @@ void TestIntake::nonStrictStillFindsDuplicates()
     t[2].ticket = QStringLiteral("2024010011");
     IntakeOptions options;
     options.strict = false;
-    const IntakeResult result = checkRoster(toCsv(t), options);
+    const QtIntake result = intake(toCsv(t), options);
     QCOMPARE(result.warningCount(), 2);
     QCOMPARE(result.errorCount(), 1);
     QCOMPARE(result.findings.size(), size_t(3));
@@ -746,7 +754,7 @@ void TestIntake::allowDuplicatePairs()
     IntakeOptions options;
     options.allowDuplicatePairs = true;
 
-    const IntakeResult result = checkRoster(toCsv(records), options);
+    const QtIntake result = intake(toCsv(records), options);
     QCOMPARE(result.findings.size(), size_t(2));
     QCOMPARE(result.findings[0].severity, Severity::Warning);
     QCOMPARE(result.findings[0].line, 6);
@@ -757,7 +765,7 @@ void TestIntake::allowDuplicatePairs()
     QVERIFY(result.findings[1].message.contains(QStringLiteral("身份证号与第 3 行重复")));
     QCOMPARE(result.records.size(), size_t(6));
 
-    const IntakeResult strict = checkRoster(toCsv(records));
+    const QtIntake strict = intake(toCsv(records));
     QCOMPARE(strict.errorCount(), 2);
     QCOMPARE(strict.findings[0].severity, Severity::Error);
 }
@@ -871,7 +879,7 @@ void TestIntake::findingsUnderOptions_data()
         {zeros, typo});
     row("confirmation not ending in 000", toCsv(t), false, 2, 100, {t[0].id},
         {QStringLiteral("0:0:E:中的第 1 个「%1」（18 个字符）不是末尾为 000 的 18 位身份证号")
-             .arg(maskIdCard(t[0].id))},
+             .arg(qs(maskIdCard(u16(t[0].id))))},
         {t[0].id});
     row("malformed confirmation", withField(1, Id, zeros), true, 2, 100, {zeros, zeros.left(17)},
         {QStringLiteral("0:0:E:中的第 2 个「340102*******1600」（17 个字符）不是末尾为 000 的 18 "
@@ -939,16 +947,16 @@ void TestIntake::findingsUnderOptions()
     options.strict = strict;
     options.scoreDecimals = decimals;
     options.scoreMax = max;
-    options.confirmedIds = confirmed;
-    const IntakeResult result = checkRoster(csv, options);
+    options.confirmedIds = u16(confirmed);
+    const QtIntake result = intake(csv, options);
     QStringList got;
-    for (const Finding &f : result.findings)
+    for (const QtFinding &f : result.findings)
         got << formatFinding(QStringLiteral("f"), f);
     QVERIFY2(int(result.findings.size()) == expected.size(), qPrintable(got.join(u'\n')));
     bool errors = false;
     for (int i = 0; i < expected.size(); ++i) {
         const QStringList parts = expected[i].split(u':');
-        const Finding &f = result.findings[size_t(i)];
+        const QtFinding &f = result.findings[size_t(i)];
         QCOMPARE(f.line, parts[0].toInt());
         QCOMPARE(f.column, parts[1].toInt());
         const bool error = parts[2] == u"E";
@@ -1011,11 +1019,11 @@ void TestIntake::undecodableBytes()
     QFETCH(int, column);
     QFETCH(QString, phrase);
 
-    const IntakeResult result = checkRoster(bytes);
+    const QtIntake result = intake(bytes);
     QVERIFY(result.encoding.isEmpty());
     QVERIFY(result.records.empty());
     QCOMPARE(result.findings.size(), size_t(1));
-    const Finding &f = result.findings[0];
+    const QtFinding &f = result.findings[0];
     QCOMPARE(f.severity, Severity::Error);
     QCOMPARE(f.line, line);
     QCOMPARE(f.column, column);
@@ -1036,12 +1044,12 @@ void TestIntake::damagedUtf8ReadAsGb18030()
     QByteArray bytes = text.toUtf8();
     const qsizetype at = bytes.indexOf(QStringLiteral("王芳").toUtf8());
     bytes.insert(at, "\x81\x81");
-    QCOMPARE(csv::firstInvalidUtf8(bytes), at);
+    QCOMPARE(csv::firstInvalidUtf8(bytesOf(bytes)), std::optional<std::size_t>(at));
 
-    const IntakeResult result = checkRoster(bytes);
+    const QtIntake result = intake(bytes);
     QCOMPARE(result.encoding, QStringLiteral("GB18030"));
     QCOMPARE(result.findings.size(), size_t(1));
-    const Finding &f = result.findings[0];
+    const QtFinding &f = result.findings[0];
     QCOMPARE(f.severity, Severity::Error);
     QCOMPARE(f.line, 1);
     QVERIFY2(f.message.contains(QStringLiteral("表头缺少必需的列")), qPrintable(f.message));
@@ -1072,22 +1080,25 @@ void TestIntake::formatsFindings()
     QFETCH(int, line);
     QFETCH(int, column);
     QFETCH(QString, expected);
-    const Finding f{Severity(severity), line, column, QStringLiteral("消息")};
+    const QtFinding f{Severity(severity), line, column, QStringLiteral("消息")};
     QCOMPARE(formatFinding(QStringLiteral("名单.csv"), f), expected);
 }
 
 void TestIntake::masksIdCards()
 {
     const QString id = templateRecords()[0].id;
-    QCOMPARE(maskIdCard(id), id.left(6) + QStringLiteral("********") + id.right(4));
-    QCOMPARE(maskIdCard(QString()), QString());
+    const auto mask = [](const QString &value) {
+        return qs(maskIdCard(u16(value)));
+    };
+    QCOMPARE(mask(id), id.left(6) + QStringLiteral("********") + id.right(4));
+    QCOMPARE(mask(QString()), QString());
 
     // Whatever its length, a number is never shown whole, and the mask
     // keeps the length so a wrong length is still visible.
     const QString digits = QStringLiteral("3401021990030712345678901234567890");
     for (int n = 1; n <= digits.size(); ++n) {
         const QString value = digits.left(n);
-        const QString masked = maskIdCard(value);
+        const QString masked = mask(value);
         QCOMPARE(masked.size(), value.size());
         QVERIFY2(masked != value, qPrintable(masked));
         QVERIFY(masked.contains(u'*'));
@@ -1099,7 +1110,7 @@ void TestIntake::masksIdCards()
     }
     // A pair is one character and is never cut in half.
     const QString wide = QStringLiteral("\U00020000\U00020001\U00020002\U00020003");
-    const QString masked = maskIdCard(wide);
+    const QString masked = mask(wide);
     QCOMPARE(masked, QStringLiteral("\U00020000**\U00020003"));
 }
 
@@ -1120,25 +1131,25 @@ void TestIntake::handlesLargeInputs()
             QString(QChar(char16_t(0x4E00 + i % 100))) + QChar(char16_t(0x4E00 + (i / 100) % 1000));
         const QString id = idWith(QStringLiteral("320102"), birth, i % 1000);
         if (id.endsWith(QStringLiteral("000")))
-            confirming.confirmedIds << id;
+            confirming.confirmedIds.push_back(u16(id));
         text += id + u',' + QStringLiteral("2024%1").arg(i, 7, 10, QLatin1Char('0')) + u',' + name +
                 QStringLiteral(",60\n");
     }
     QVERIFY(confirming.confirmedIds.size() > 50);
-    const IntakeResult many = checkRoster(text.toUtf8(), confirming);
+    const QtIntake many = intake(text.toUtf8(), confirming);
     QCOMPARE(many.findings.size(), size_t(1));
     QCOMPARE(many.findings[0].severity, Severity::Error);
     QCOMPARE(many.findings[0].line, kMaxRecords + 2); // the first record past the limit
     // Said as the sealer says it, with where the excess begins.
     QCOMPARE(many.findings[0].message,
-             tooManyRecords(kCount) + QStringLiteral("（本行是第 161281 条，从这里起超出）"));
+             qs(tooManyRecords(kCount)) + QStringLiteral("（本行是第 161281 条，从这里起超出）"));
     QVERIFY(many.findings[0].message.contains(QStringLiteral("一份名单最多 161280 条记录")));
     QCOMPARE(many.records.size(), size_t(kMaxRecords));
 
     // One 10 MiB cell: found wrong in one pass, described by its length.
     constexpr int kHuge = 10 << 20;
     const QString hugeId(kHuge, u'1');
-    const IntakeResult huge = checkRoster(withField(1, Id, hugeId));
+    const QtIntake huge = intake(withField(1, Id, hugeId));
     QCOMPARE(huge.findings.size(), size_t(1));
     QCOMPARE(huge.findings[0].line, 3);
     QVERIFY(huge.findings[0].message.contains(QStringLiteral("实为 %1 位").arg(kHuge)));
@@ -1151,7 +1162,7 @@ void TestIntake::handlesLargeInputs()
         u'"';
     for (const Rec &r : templateRecords())
         quoted += QStringList{r.id, r.ticket, r.name, r.score, big}.join(u',') + u'\n';
-    const IntakeResult bigQuoted = checkRoster(quoted.toUtf8());
+    const QtIntake bigQuoted = intake(quoted.toUtf8());
     QCOMPARE(bigQuoted.errorCount(), 0);
     QCOMPARE(bigQuoted.records.size(), size_t(4));
 
@@ -1159,7 +1170,7 @@ void TestIntake::handlesLargeInputs()
     QString hopeless = header() + u'\n';
     for (int i = 0; i < 5000; ++i)
         hopeless += QStringLiteral("a,b,c,d\n");
-    const IntakeResult bad = checkRoster(hopeless.toUtf8());
+    const QtIntake bad = intake(hopeless.toUtf8());
     QCOMPARE(bad.findings.size(), size_t(kMaxListedFindings));
     QCOMPARE(bad.errorCount(), 5000 * 4);
     QVERIFY(bad.hasErrors());
@@ -1197,9 +1208,9 @@ void TestIntake::survivesMutatedInput()
                 bytes.remove(at, 1);
             }
         }
-        const IntakeResult result = checkRoster(bytes);
+        const QtIntake result = intake(bytes);
         int lastLine = 0;
-        for (const Finding &f : result.findings) {
+        for (const QtFinding &f : result.findings) {
             QVERIFY(f.line >= lastLine);
             lastLine = f.line;
             QVERIFY(f.column >= 0);
@@ -1214,6 +1225,45 @@ void TestIntake::survivesMutatedInput()
         if (!result.hasErrors())
             QVERIFY(!result.records.empty());
     }
+}
+
+void TestIntake::namesTakeTheCharactersQtDid()
+{
+    // The name checks ask libunistring for Unicode's categories; QtCore
+    // answered them before, from the same Unicode version. Every code point
+    // must still be judged as it was, or a release would refuse a name an
+    // earlier one took (or let one through).
+    const auto qtMayBeInName = [](char32_t c) {
+        if (c == 0xB7 || c == 0x2022 || c == 0x2027 || c == 0x30FB || c == 0xFF65)
+            return true;
+        switch (QChar::category(c)) {
+        case QChar::Number_DecimalDigit:
+        case QChar::Number_Other:
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Punctuation_Connector:
+        case QChar::Punctuation_Dash:
+        case QChar::Punctuation_Open:
+        case QChar::Punctuation_Close:
+        case QChar::Punctuation_InitialQuote:
+        case QChar::Punctuation_FinalQuote:
+        case QChar::Punctuation_Other:
+        case QChar::Symbol_Math:
+        case QChar::Symbol_Currency:
+        case QChar::Symbol_Modifier:
+        case QChar::Symbol_Other:
+            return false;
+        default:
+            return true;
+        }
+    };
+    QStringList differ;
+    for (char32_t c = 0; c <= 0x10FFFF && differ.size() < 10; ++c) {
+        if (cells::mayBeInName(c) != qtMayBeInName(c) || isLetter(c) != QChar::isLetter(c))
+            differ << QString::fromStdString(codeText(c));
+    }
+    QVERIFY2(differ.isEmpty(), qPrintable(differ.join(u' ')));
 }
 
 QTEST_APPLESS_MAIN(TestIntake)

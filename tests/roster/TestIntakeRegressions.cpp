@@ -2,10 +2,12 @@
 // ordinary build checks them without clang.
 #include "roster/intake/Masking.h"
 #include "roster/intake/RosterIntake.h"
+#include "tests/support/IntakeQt.h"
 
 #include <QTest>
 
 using namespace roster;
+using namespace testsupport;
 
 class TestIntakeRegressions : public QObject
 {
@@ -42,7 +44,7 @@ void TestIntakeRegressions::masksEveryCharacter()
 {
     QFETCH(QString, value);
     QFETCH(QString, masked);
-    QCOMPARE(maskIdCard(value), masked);
+    QCOMPARE(qs(maskIdCard(u16(value))), masked);
 }
 
 void TestIntakeRegressions::keepsByteOrderMarkInHeaderMessage()
@@ -52,10 +54,10 @@ void TestIntakeRegressions::keepsByteOrderMarkInHeaderMessage()
     const QByteArray csv = "身份证号,准考证号,姓名,成绩,1\xEF\xBB\xBF"
                            "2345\n"
                            "340102199003071232,20240100101,张伟,85.5,x\n";
-    const IntakeResult result = checkRoster(csv);
+    const QtIntake result = intake(csv);
     QCOMPARE(result.errorCount(), 0);
     QCOMPARE(result.findings.size(), size_t(1));
-    const Finding &f = result.findings[0];
+    const QtFinding &f = result.findings[0];
     QCOMPARE(f.severity, Severity::Warning);
     QCOMPARE(f.line, 1);
     QCOMPARE(f.column, 17);
@@ -70,7 +72,7 @@ void TestIntakeRegressions::longZeroDecimalsAreCounted()
     const QByteArray csv = "身份证号,准考证号,姓名,成绩\n"
                            "110105198811220453.00000000000000000000,20240100102,张伟,85.5\n"
                            "340102199003071232.0,20240100101,李娜,0\n";
-    const IntakeResult result = checkRoster(csv);
+    const QtIntake result = intake(csv);
     QCOMPARE(result.findings.size(), size_t(2));
     const QString longTail = result.findings[0].message;
     QVERIFY2(longTail.contains(QStringLiteral("「.0…（小数点后 20 个 0）」")),

@@ -14,6 +14,8 @@
 
 using namespace roster;
 using namespace Qt::Literals::StringLiterals;
+using testsupport::qs;
+using testsupport::u16;
 
 namespace {
 
@@ -22,8 +24,8 @@ std::vector<RosterRecord> generated(int count)
     std::vector<RosterRecord> records;
     records.reserve(std::size_t(count));
     for (int i = 1; i <= count; ++i)
-        records.push_back({u"3401"_s + QString::number(i), u"24"_s + QString::number(i), u"张伟"_s,
-                           QString::number(i % 100), i + 1});
+        records.push_back({u16(u"3401"_s + QString::number(i)), u16(u"24"_s + QString::number(i)),
+                           u"张伟", u16(QString::number(i % 100)), i + 1});
     return records;
 }
 
@@ -48,14 +50,15 @@ void TestLargeRoster::limitFollowsTheTablesSize()
     QVERIFY(std::size_t(paddedSlotCount(kMaxRecords)) * kMinSlotBytes <= kMaxTableBytes);
     QVERIFY(std::size_t(paddedSlotCount(kMaxRecords + 1)) * kMinSlotBytes > kMaxTableBytes);
 
-    QString error;
+    std::string error;
     const SealedImage over =
         sealRoster(generated(kMaxRecords + 1), fixtureSealOptions("limit"), &error);
     QCOMPARE(over.slotCount, 0);
-    QVERIFY2(error.startsWith(u"名单有 161281 条记录，封存后的名单要占 32.04 MiB，超过了 32 MiB"_s),
-             qPrintable(error));
-    QVERIFY2(error.contains(u"即使姓名和成绩都很短，一份名单最多 161280 条记录"_s),
-             qPrintable(error));
+    QVERIFY2(
+        qs(error).startsWith(u"名单有 161281 条记录，封存后的名单要占 32.04 MiB，超过了 32 MiB"_s),
+        error.c_str());
+    QVERIFY2(qs(error).contains(u"即使姓名和成绩都很短，一份名单最多 161280 条记录"_s),
+             error.c_str());
 }
 
 void TestLargeRoster::longTextsLowerTheLimit()
@@ -63,20 +66,20 @@ void TestLargeRoster::longTextsLowerTheLimit()
     // One name of 200 characters pads every name to 416 bytes: 592 bytes a
     // slot, so 221 blocks fit.
     std::vector<RosterRecord> records = generated(60000);
-    records[123].name = QString(200, QChar(0x4E00));
-    QString error;
+    records[123].name = std::u16string(200, u'\u4E00');
+    std::string error;
     const SealedImage over = sealRoster(records, fixtureSealOptions("long"), &error);
     QCOMPARE(over.slotCount, 0);
-    QVERIFY2(error.contains(u"按这份名单的姓名和成绩的长度，一份名单最多 56576 条记录"_s),
-             qPrintable(error));
+    QVERIFY2(qs(error).contains(u"按这份名单的姓名和成绩的长度，一份名单最多 56576 条记录"_s),
+             error.c_str());
 }
 
 void TestLargeRoster::hundredThousandRecordsAnswer()
 {
     const std::vector<RosterRecord> records = generated(100000);
-    QString error;
+    std::string error;
     const SealedImage image = sealRoster(records, fixtureSealOptions("large"), &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(error.empty(), error.c_str());
     QCOMPARE(image.slotCount, 100096); // 391 blocks
 
     // Through the payload, as the programs get it: the tables read in place.
@@ -98,8 +101,8 @@ void TestLargeRoster::hundredThousandRecordsAnswer()
             testsupport::lookupText(r, t.refs(), records[i].idCard, records[i].ticket);
         QCOMPARE(a.status, LookupStatus::Found);
         QCOMPARE(a.slot, image.slotOf[i]);
-        QCOMPARE(a.name, records[i].name);
-        QCOMPARE(a.score, records[i].score);
+        QCOMPARE(a.name, qs(records[i].name));
+        QCOMPARE(a.score, qs(records[i].score));
     }
     const testsupport::TextAnswer miss =
         testsupport::lookupText(r, t.refs(), records[0].idCard, records[1].ticket);

@@ -192,8 +192,8 @@ void TestLookup::everyRecordFoundByItsOwnPair()
             testsupport::lookupText(m_roster, t.refs(), records[i].idCard, records[i].ticket);
         QCOMPARE(a.status, LookupStatus::Found);
         QCOMPARE(a.slot, slotOf(int(first) + 1));
-        QCOMPARE(a.name, records[first].name);
-        QCOMPARE(a.score, records[first].score);
+        QCOMPARE(a.name, testsupport::qs(records[first].name));
+        QCOMPARE(a.score, testsupport::qs(records[first].score));
     }
     // The duplicated pair in the fixture really is there, with other values.
     QCOMPARE(records[6].idCard, records[3].idCard);
@@ -220,8 +220,8 @@ void TestLookup::textsAreComparedCodeUnitForCodeUnit()
     // pair that differs from another only by the split between the two texts.
     const QString lone = QString(QChar(0xD800)) + QStringLiteral("12");
     std::vector<RosterRecord> records = {
-        {lone, QStringLiteral("1"), QStringLiteral("甲乙"), QStringLiteral("1"), 0},
-        {QStringLiteral("ab"), QStringLiteral("c"), QStringLiteral("丙丁"), QStringLiteral("2"), 0},
+        {testsupport::u16(lone), u"1", u"甲乙", u"1", 0},
+        {u"ab", u"c", u"丙丁", u"2", 0},
     };
     const SealedImage sealed = sealRoster(records, fixtureSealOptions("code-units"));
     const SealedRoster r = sealed.view();

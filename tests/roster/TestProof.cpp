@@ -12,6 +12,8 @@
 #include <QTest>
 
 using namespace roster;
+using testsupport::qs;
+using testsupport::u16;
 
 namespace {
 
@@ -23,8 +25,8 @@ std::vector<RosterRecord> fixtureRecords()
 RosterRecord record(const char *id, const char *ticket, const char *name, const char *score,
                     int line)
 {
-    return {QString::fromUtf8(id), QString::fromUtf8(ticket), QString::fromUtf8(name),
-            QString::fromUtf8(score), line};
+    return {u16(QString::fromUtf8(id)), u16(QString::fromUtf8(ticket)),
+            u16(QString::fromUtf8(name)), u16(QString::fromUtf8(score)), line};
 }
 
 } // namespace
@@ -50,7 +52,7 @@ void TestProof::rightSealIsProven()
     QCOMPARE(result.records, records.size());
     // Every record once, and the first also crossed both ways.
     QCOMPARE(result.lookups, records.size() + 2);
-    const QStringList report = proofReport(QStringLiteral("名单.csv"), records, result);
+    const QStringList report = qs(proofReport("名单.csv", records, result));
     QCOMPARE(report.size(), 1);
     QVERIFY2(report[0].startsWith(QStringLiteral("核对完毕：8 名考生全部查询正确（用时 ")),
              qPrintable(report[0]));
@@ -78,9 +80,9 @@ void TestProof::wrongSealNamesItsRows()
     SealedImage image = sealRoster(records, fixtureSealOptions("proof"));
     const auto i = std::size_t(row);
     if (how == QLatin1String("name"))
-        records[i].name = QStringLiteral("王五");
+        records[i].name = u"王五";
     else if (how == QLatin1String("score"))
-        records[i].score = QStringLiteral("60");
+        records[i].score = u"60";
     else {
         const std::size_t c = std::size_t(Column::Chengji);
         image.columns[c][std::size_t(image.slotOf[i] - 1) * image.entrySizes[c] + 30] ^= 0x01;
@@ -88,14 +90,14 @@ void TestProof::wrongSealNamesItsRows()
     const ProofResult result = proveRoster(image.view(), records, 2);
     QCOMPARE(result.failures.size(), std::size_t(1));
     QCOMPARE(result.failures[0].record, i);
-    QCOMPARE(result.failures[0].what, what);
+    QCOMPARE(qs(result.failures[0].what), what);
 
-    const QStringList report = proofReport(QStringLiteral("名单.csv"), records, result);
+    const QStringList report = qs(proofReport("名单.csv", records, result));
     QCOMPARE(report.size(), 2);
     QVERIFY2(report[0].startsWith(QStringLiteral("名单.csv:%1: 错误: ").arg(records[i].line)),
              qPrintable(report[0]));
-    QVERIFY(report[0].contains(maskIdCard(records[i].idCard)));
-    QVERIFY(!report[0].contains(records[i].idCard));
+    QVERIFY(report[0].contains(qs(maskIdCard(records[i].idCard))));
+    QVERIFY(!report[0].contains(qs(records[i].idCard)));
     QVERIFY(report[1].startsWith(QStringLiteral("核对未通过：8 名考生中有 1 处查询不正确")));
 }
 
@@ -112,7 +114,7 @@ void TestProof::crossedPairThatAnswersIsCaught()
     const ProofResult result = proveRoster(image.view(), records, 1);
     QCOMPARE(result.failures.size(), std::size_t(1));
     QCOMPARE(result.failures[0].record, std::size_t(0));
-    QCOMPARE(result.failures[0].what,
+    QCOMPARE(qs(result.failures[0].what),
              QStringLiteral("本行的身份证号配上第 3 行的准考证号也能查到"));
 }
 

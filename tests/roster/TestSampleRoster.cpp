@@ -1,6 +1,7 @@
 // The sample roster is checked from its CSV bytes alone, with local rules,
 // so a fault in the generator cannot hide behind the same fault in a check.
 #include "roster/intake/SampleRoster.h"
+#include "tests/support/IntakeQt.h"
 
 #include <QDate>
 #include <QFile>
@@ -121,7 +122,7 @@ private Q_SLOTS:
     {
         for (const Seed &s : kSeeds) {
             QString error;
-            auto parsed = parseCsv(roster::sampleRosterCsv(s.value), &error);
+            auto parsed = parseCsv(testsupport::qbytes(roster::sampleRosterCsv(s.value)), &error);
             QVERIFY2(parsed, qPrintable(u"seed %1: %2"_s.arg(QLatin1StringView(s.tag), error)));
             m_rows.emplace(s.value, std::move(*parsed));
         }
@@ -136,7 +137,7 @@ private Q_SLOTS:
 
     void matchesCommittedFile()
     {
-        const QByteArray csv = roster::sampleRosterCsv();
+        const QByteArray csv = testsupport::qbytes(roster::sampleRosterCsv());
         const QString path = QStringLiteral(SQ_SOURCE_DIR "/roster/sample-roster.csv");
         // SQ_REGENERATE=1 rewrites the committed file after a deliberate change
         // to the generator; review the diff before committing it.
@@ -159,10 +160,10 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), size_t(roster::kSampleRecordCount));
         QCOMPARE(records.size(), rows.size());
         for (size_t i = 0; i < rows.size(); ++i) {
-            QCOMPARE(records[i].idCard, rows[i].idCard);
-            QCOMPARE(records[i].ticket, rows[i].ticket);
-            QCOMPARE(records[i].name, rows[i].name);
-            QCOMPARE(records[i].score, rows[i].score);
+            QCOMPARE(testsupport::qs(records[i].idCard), rows[i].idCard);
+            QCOMPARE(testsupport::qs(records[i].ticket), rows[i].ticket);
+            QCOMPARE(testsupport::qs(records[i].name), rows[i].name);
+            QCOMPARE(testsupport::qs(records[i].score), rows[i].score);
         }
     }
 
@@ -307,8 +308,8 @@ private Q_SLOTS:
 
     void deterministic()
     {
-        QCOMPARE(roster::sampleRosterCsv(), roster::sampleRosterCsv(roster::kDefaultSampleSeed));
-        QCOMPARE(roster::sampleRosterCsv(77), roster::sampleRosterCsv(77));
+        QVERIFY(roster::sampleRosterCsv() == roster::sampleRosterCsv(roster::kDefaultSampleSeed));
+        QVERIFY(roster::sampleRosterCsv(77) == roster::sampleRosterCsv(77));
         QVERIFY(roster::sampleRosterCsv(77) != roster::sampleRosterCsv(78));
         QVERIFY(roster::sampleRosterCsv(1) != roster::sampleRosterCsv());
     }

@@ -25,7 +25,7 @@ std::vector<RosterRecord> sampleRecords()
     QFile f(QStringLiteral(SQ_SAMPLE_CSV));
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return checkRoster(f.readAll()).records;
+    return checkRoster(testsupport::bytesOf(f.readAll())).records;
 }
 
 // Spearman's rank correlation of file position and slot.
@@ -97,8 +97,8 @@ void TestSealedLeaks::everyRecordStillAnswers()
             testsupport::lookupText(r, tables.refs(), rec.idCard, rec.ticket);
         QCOMPARE(a.status, LookupStatus::Found);
         QCOMPARE(a.slot, m_image.slotOf[i]);
-        QCOMPARE(a.name, rec.name);
-        QCOMPARE(a.score, rec.score);
+        QCOMPARE(a.name, testsupport::qs(rec.name));
+        QCOMPARE(a.score, testsupport::qs(rec.score));
     }
     // A pair of two records matches neither, nor any padding slot.
     const testsupport::TextAnswer miss =
@@ -141,7 +141,7 @@ void TestSealedLeaks::countIsRoundedUp()
 void TestSealedLeaks::changedRosterChangesEveryEntry()
 {
     std::vector<RosterRecord> corrected = m_records;
-    corrected[700].score = QStringLiteral("66.5");
+    corrected[700].score = u"66.5";
     const SealedImage again = sealRoster(corrected, fixtureSealOptions("leaks"));
     QVERIFY(again.kdf.salt != m_image.kdf.salt);
     const SealedRoster a = m_image.view(), b = again.view();

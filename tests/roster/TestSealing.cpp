@@ -27,7 +27,7 @@ std::vector<RosterRecord> recordsOf(const QString &csv)
 {
     IntakeOptions o;
     o.allowDuplicatePairs = true;
-    return checkRoster(readAll(csv), o).records;
+    return checkRoster(testsupport::bytesOf(readAll(csv)), o).records;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -81,6 +81,7 @@ private Q_SLOTS:
     void weakStrengthRefused();
     void badRosterLeavesNoOutput();
     void longReportSaysWhatIsNotListed();
+    void findingIsPrintedWhole();
 };
 
 void TestSealing::fullStrength()
@@ -91,9 +92,9 @@ void TestSealing::fullStrength()
     QCOMPARE(records.size(), std::size_t(40));
     SealOptions options;
     options.seed = "full-strength";
-    QString error;
+    std::string error;
     const SealedImage image = sealRoster(records, options, &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(error.empty(), error.c_str());
     const SealedRoster r = image.view();
     // Padded to the next multiple of 256 slots.
     QCOMPARE(r.slotCount, (int(records.size()) + kSlotBlock - 1) / kSlotBlock * kSlotBlock);
@@ -109,8 +110,8 @@ void TestSealing::fullStrength()
             testsupport::lookupText(r, tables, rec.idCard, rec.ticket);
         QCOMPARE(a.status, LookupStatus::Found);
         QVERIFY(a.slot >= 1 && a.slot <= r.slotCount);
-        QCOMPARE(a.name, rec.name);
-        QCOMPARE(a.score, rec.score);
+        QCOMPARE(a.name, testsupport::qs(rec.name));
+        QCOMPARE(a.score, testsupport::qs(rec.score));
     }
     QCOMPARE(testsupport::lookupText(r, tables, records[0].idCard, records[1].ticket).status,
              LookupStatus::NotFound);
@@ -140,7 +141,8 @@ void TestSealing::noRosterValueInBuildOutput()
     // all, so short needles are judged by how many are found.
     constexpr qsizetype kShortNeedle = 6;
     QStringList shortHits;
-    for (const RosterRecord &r : records) {
+    for (const RosterRecord &record : records) {
+        const testsupport::QtRecord r = testsupport::qtRecord(record);
         for (const QString &v : {r.idCard, r.ticket, r.name}) {
             for (const QByteArray &needle : {v.toUtf8(), utf16Bytes(v), v.toLocal8Bit()}) {
                 if (!haystack.contains(needle))
@@ -283,6 +285,21 @@ void TestSealing::longReportSaysWhatIsNotListed()
                                .arg(kMaxListedFindings)),
         qPrintable(check.err.right(400)));
     QVERIFY(check.err.contains(QStringLiteral("%1 条记录，%2 个错误").arg(rows).arg(rows)));
+}
+
+void TestSealing::findingIsPrintedWhole()
+{
+    // A score shown as it stands may hold a NUL, which once ended the line.
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("nul.csv"));
+    static const char kCsv[] = "身份证号,准考证号,姓名,成绩\n"
+                               "340822199001010018,24030100101,张伟,8\0005\n";
+    QVERIFY(writeFile(csv, QByteArray(kCsv, sizeof kCsv - 1)));
+    const Run check = rostergen({QStringLiteral("check"), csv});
+    QCOMPARE(check.exitCode, 1);
+    QVERIFY2(check.err.contains(QStringLiteral("成绩「8") + QChar(0) +
+                                QStringLiteral("5」不是有效的成绩；应为 0 到 100 的数")),
+             qPrintable(check.err));
 }
 
 QTEST_GUILESS_MAIN(TestSealing)

@@ -6,6 +6,7 @@
 #include "roster/core/ScoreLookup.h"
 #include "roster/intake/RosterIntake.h"
 #include "roster/intake/RosterRecord.h"
+#include "tests/support/IntakeQt.h"
 
 #include <QFile>
 
@@ -40,11 +41,15 @@ struct TextAnswer
 };
 
 inline TextAnswer lookupText(const roster::SealedRoster &r, const roster::RosterTables &tables,
+                             std::u16string_view id, std::u16string_view ticket)
+{
+    const roster::LookupAnswer a = roster::lookup(r, tables, id, ticket);
+    return {a.status, a.slot, qs(a.name.view()), qs(a.score.view())};
+}
+inline TextAnswer lookupText(const roster::SealedRoster &r, const roster::RosterTables &tables,
                              const QString &id, const QString &ticket)
 {
-    const roster::LookupAnswer a =
-        roster::lookup(r, tables, roster::utf16(id), roster::utf16(ticket));
-    return {a.status, a.slot, roster::toQString(a.name.view()), roster::toQString(a.score.view())};
+    return lookupText(r, tables, u16(id), u16(ticket));
 }
 
 // The records of a fixture CSV as the build read them (duplicated pairs
@@ -56,7 +61,7 @@ inline std::vector<roster::RosterRecord> fixtureRecords(const QString &csv)
         return {};
     roster::IntakeOptions o;
     o.allowDuplicatePairs = true;
-    return roster::checkRoster(f.readAll(), o).records;
+    return roster::checkRoster(bytesOf(f.readAll()), o).records;
 }
 
 } // namespace testsupport

@@ -1,6 +1,6 @@
 #include "tools/common/ProgressLine.h"
 
-#include <unistd.h>
+#include "roster/intake/Format.h"
 
 #include <cmath>
 
@@ -9,33 +9,39 @@ namespace roster::tools {
 namespace {
 
 // A terminal line follows the count closely; a log gets a line this often.
-constexpr qint64 kTerminalEveryMs = 200;
-constexpr qint64 kLogEveryMs = 10000;
+constexpr std::int64_t kTerminalEveryMs = 200;
+constexpr std::int64_t kLogEveryMs = 10000;
 // Before this, the rate says too little for an estimate.
-constexpr qint64 kEstimateAfterMs = 1000;
+constexpr std::int64_t kEstimateAfterMs = 1000;
 
 } // namespace
 
-ProgressLine::ProgressLine(QString step, FILE *to)
+ProgressLine::ProgressLine(std::string step, Stream to)
     : m_step(std::move(step))
     , m_to(to)
-    , m_terminal(isatty(fileno(to)) == 1)
-{
-    m_timer.start();
-}
+    , m_terminal(isTerminal(to))
+    , m_start(std::chrono::steady_clock::now())
+{}
 
 ProgressLine::~ProgressLine()
 {
     finish();
 }
 
-QString ProgressLine::remainingText(double seconds)
+std::int64_t ProgressLine::elapsedMs() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 m_start)
+        .count();
+}
+
+std::string ProgressLine::remainingText(double seconds)
 {
     if (seconds < 10)
-        return QStringLiteral("不到 10 秒");
+        return "不到 10 秒";
     if (seconds < 120)
-        return QStringLiteral("约 %1 秒").arg(qlonglong(std::llround(seconds / 5) * 5));
-    return QStringLiteral("约 %1 分钟").arg(qlonglong(std::llround(seconds / 60)));
+        return fill("约 %1 秒", {std::to_string(std::llround(seconds / 5) * 5)});
+    return fill("约 %1 分钟", {std::to_string(std::llround(seconds / 60))});
 }
 
 void ProgressLine::update(std::size_t done, std::size_t total)
@@ -45,13 +51,13 @@ void ProgressLine::update(std::size_t done, std::size_t total)
         return;
     m_done = done;
     m_total = total;
-    const qint64 now = m_timer.elapsed();
+    const std::int64_t now = elapsedMs();
     if (m_shownAt >= 0 && now - m_shownAt < (m_terminal ? kTerminalEveryMs : kLogEveryMs))
         return;
     m_shownAt = now;
-    QString text = QStringLiteral("%1 %2/%3，").arg(m_step).arg(done).arg(total);
+    std::string text = fill("%1 %2/%3，", {m_step, std::to_string(done), std::to_string(total)});
     if (done == 0 || now < kEstimateAfterMs)
-        text += QStringLiteral("正在估算所需时间");
+        text += "正在估算所需时间";
     else
         text += remainingText(double(now) / 1000 * double(total - done) / double(done));
     show(text, false);
@@ -72,23 +78,18 @@ void ProgressLine::finish()
         return;
     }
     m_finished = true;
-    show(QStringLiteral("%1 %2/%3，用时 %4 秒")
-             .arg(m_step)
-             .arg(m_done)
-             .arg(m_total)
-             .arg(qlonglong(std::llround(double(m_timer.elapsed()) / 1000))),
+    show(fill("%1 %2/%3，用时 %4 秒", {m_step, std::to_string(m_done), std::to_string(m_total),
+                                       std::to_string(std::llround(double(elapsedMs()) / 1000))}),
          true);
 }
 
-void ProgressLine::show(const QString &text, bool last)
+void ProgressLine::show(const std::string &text, bool last)
 {
-    const QByteArray utf8 = text.toUtf8();
     if (m_terminal)
         // Back to the start of the line, the text, the rest of the old line cleared.
-        std::fprintf(m_to, "\r%s\033[K%s", utf8.constData(), last ? "\n" : "");
+        write(m_to, "\r" + text + "\033[K" + (last ? "\n" : ""));
     else
-        std::fprintf(m_to, "%s\n", utf8.constData());
-    std::fflush(m_to);
+        write(m_to, text + "\n");
 }
 
 } // namespace roster::tools

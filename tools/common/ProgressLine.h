@@ -6,12 +6,12 @@
 #pragma once
 
 #include "roster/intake/Workers.h"
+#include "tools/common/Platform.h"
 
-#include <QElapsedTimer>
-#include <QString>
-
-#include <cstdio>
+#include <chrono>
+#include <cstdint>
 #include <mutex>
+#include <string>
 
 namespace roster::tools {
 
@@ -19,7 +19,7 @@ class ProgressLine
 {
 public:
     // `step` names what is counted, e.g. "封装".
-    explicit ProgressLine(QString step, FILE *to = stdout);
+    explicit ProgressLine(std::string step, Stream to = Stream::Out);
     ProgressLine(const ProgressLine &) = delete;
     ProgressLine &operator=(const ProgressLine &) = delete;
     ~ProgressLine();
@@ -31,17 +31,18 @@ public:
     void finish();
 
     // "约 40 秒", "约 3 分钟": what is left, rounded as a person says it.
-    static QString remainingText(double seconds);
+    static std::string remainingText(double seconds);
 
 private:
-    void show(const QString &text, bool last);
+    void show(const std::string &text, bool last);
+    std::int64_t elapsedMs() const;
 
-    QString m_step;
-    FILE *m_to;
+    std::string m_step;
+    Stream m_to;
     bool m_terminal;
     std::mutex m_lock;
-    QElapsedTimer m_timer;
-    qint64 m_shownAt = -1; // ms since the start; -1 before the first line
+    std::chrono::steady_clock::time_point m_start;
+    std::int64_t m_shownAt = -1; // ms since the start; -1 before the first line
     std::size_t m_done = 0;
     std::size_t m_total = 0;
     bool m_finished = false;

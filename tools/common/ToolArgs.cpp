@@ -1,27 +1,41 @@
 #include "tools/common/ToolArgs.h"
 
-#include <QFile>
-
-#include <cstdio>
+#include "roster/intake/Format.h"
+#include "roster/intake/Utf.h"
+#include "tools/common/Files.h"
 
 namespace roster::tools {
 
-void printLine(const QString &text, FILE *to)
+std::vector<std::string> arguments(int argc, char **argv)
 {
-    std::fprintf(to, "%s\n", text.toUtf8().constData());
+    std::vector<std::string> list = systemArguments(argc, argv);
+    for (std::string &a : list)
+        a = utf::wellFormed(a);
+    return list;
 }
 
-Args::Args(const QStringList &list, const QSet<QString> &flagNames, const QSet<QString> &valueNames)
+void printLine(std::string_view text, Stream to)
 {
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QString &a = list[i];
-        if (!a.startsWith(QStringLiteral("--"))) {
-            positional << a;
+    write(to, std::string(text) + '\n');
+}
+
+Names operator+(Names a, const Names &b)
+{
+    a.insert(b.begin(), b.end());
+    return a;
+}
+
+Args::Args(const std::vector<std::string> &list, const Names &flagNames, const Names &valueNames)
+{
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string &a = list[i];
+        if (a.substr(0, 2) != "--") {
+            positional.push_back(a);
         } else if (flagNames.contains(a)) {
-            flags << a;
+            flags.insert(a);
         } else if (valueNames.contains(a) && i + 1 < list.size()) {
             values[a] = list[++i];
-            given.append({a, values[a]});
+            given.emplace_back(a, values[a]);
         } else {
             bad = a;
             return;
@@ -29,49 +43,79 @@ Args::Args(const QStringList &list, const QSet<QString> &flagNames, const QSet<Q
     }
 }
 
-std::optional<quint64> Args::number(const QString &name) const
+std::string Args::value(std::string_view name) const
 {
-    bool ok = false;
-    const quint64 v = values.value(name).toULongLong(&ok);
-    return ok ? std::optional<quint64>(v) : std::nullopt;
+    const auto it = values.find(name);
+    return it == values.end() ? std::string() : it->second;
 }
 
-const QSet<QString> kIntakeFlags = {QStringLiteral("--no-strict")};
-const QSet<QString> kIntakeValues = {QStringLiteral("--score-decimals"),
-                                     QStringLiteral("--score-max"), QStringLiteral("--confirm-id"),
-                                     QStringLiteral("--confirm-file")};
+std::optional<std::uint64_t> Args::number(std::string_view name) const
+{
+    const std::string given = value(name);
+    std::string_view text = given;
+    // ASCII white space around it, as the tools have always taken it.
+    const auto space = [](char c) {
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    };
+    while (!text.empty() && space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && space(text.back()))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const auto digit = std::uint64_t(c - '0');
+        if (v > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        v = v * 10 + digit;
+    }
+    return v;
+}
+
+Names intakeFlags()
+{
+    return {"--no-strict"};
+}
+
+Names intakeValues()
+{
+    return {"--score-decimals", "--score-max", "--confirm-id", "--confirm-file"};
+}
 
 namespace {
 
-QStringList idList(const QByteArray &utf8)
+std::vector<std::u16string> idList(std::string_view utf8)
 {
-    QStringList out;
-    for (const std::string &id : values::splitIdList(utf8.toStdString()))
-        out << QString::fromStdString(id);
+    std::vector<std::u16string> out;
+    for (const std::string &id : values::splitIdList(utf8))
+        out.push_back(utf::fromUtf8(id));
     return out;
 }
 
 } // namespace
 
-std::optional<IntakeOptions> intakeOptions(const Args &a, const QString &tool, int *exitCode)
+std::optional<IntakeOptions> intakeOptions(const Args &a, std::string_view tool, int *exitCode)
 {
     *exitCode = 2;
     IntakeOptions o;
-    o.strict = !a.flags.contains(QStringLiteral("--no-strict"));
+    o.strict = !a.flag("--no-strict");
     const auto refused = [&tool](const std::string &message) {
-        printLine(tool + QStringLiteral(": ") + QString::fromStdString(message));
+        printLine(std::string(tool) + ": " + message);
         return std::nullopt;
     };
-    if (a.values.contains(QStringLiteral("--score-decimals"))) {
-        const auto n = values::checkScoreDecimals(
-            a.values.value(QStringLiteral("--score-decimals")).toStdString(), values::kOptions);
+    if (a.has("--score-decimals")) {
+        const auto n = values::checkScoreDecimals(a.value("--score-decimals"), values::kOptions);
         if (!n.ok())
             return refused(n.message);
         o.scoreDecimals = n.value;
     }
-    if (a.values.contains(QStringLiteral("--score-max"))) {
-        const auto n = values::checkScoreMax(
-            a.values.value(QStringLiteral("--score-max")).toStdString(), values::kOptions);
+    if (a.has("--score-max")) {
+        const auto n = values::checkScoreMax(a.value("--score-max"), values::kOptions);
         if (!n.ok())
             return refused(n.message);
         o.scoreMax = n.value;
@@ -79,55 +123,50 @@ std::optional<IntakeOptions> intakeOptions(const Args &a, const QString &tool, i
     // In the order given, so that "the second number" in a finding is the
     // second one the office wrote.
     for (const auto &[name, value] : a.given) {
-        if (name == QStringLiteral("--confirm-id")) {
-            o.confirmedIds << idList(value.toUtf8());
-            continue;
+        std::vector<std::u16string> ids;
+        if (name == "--confirm-id") {
+            ids = idList(value);
+        } else if (name == "--confirm-file") {
+            std::string error;
+            const std::optional<std::string> text = readFile(value, &error);
+            if (!text) {
+                printLine(fill("%1: 错误: 无法读取确认的身份证号：%2", {value, error}));
+                *exitCode = 1;
+                return std::nullopt;
+            }
+            ids = idList(*text);
         }
-        if (name != QStringLiteral("--confirm-file"))
-            continue;
-        QFile f(value);
-        if (!f.open(QIODevice::ReadOnly)) {
-            printLine(
-                QStringLiteral("%1: 错误: 无法读取确认的身份证号：%2").arg(value, f.errorString()));
-            *exitCode = 1;
-            return std::nullopt;
-        }
-        o.confirmedIds << idList(f.readAll());
+        o.confirmedIds.insert(o.confirmedIds.end(), ids.begin(), ids.end());
     }
     return o;
 }
 
-std::optional<QByteArray> readInput(const QString &path)
+std::optional<std::string> readInput(std::string_view path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        printLine(QStringLiteral("%1: 错误: 无法读取文件：%2").arg(path, f.errorString()));
-        return std::nullopt;
-    }
-    return f.readAll();
+    std::string error;
+    std::optional<std::string> bytes = readFile(path, &error);
+    if (!bytes)
+        printLine(fill("%1: 错误: 无法读取文件：%2", {path, error}));
+    return bytes;
 }
 
-bool reportIntake(const QString &file, const IntakeResult &result)
+bool reportIntake(std::string_view file, const IntakeResult &result)
 {
     for (const Finding &f : result.findings)
         printLine(formatFinding(file, f));
     if (result.unlistedErrors + result.unlistedWarnings > 0) {
         // So many that the list stops: the rest show once these are mended.
-        printLine(QStringLiteral("%1: 以上只列出了前 %2 条；另有 %3 个错误、%4 个警告没有列出，"
-                                 "改正以上各条后再检查一次，就会列出它们")
-                      .arg(file)
-                      .arg(result.findings.size())
-                      .arg(result.unlistedErrors)
-                      .arg(result.unlistedWarnings));
+        printLine(
+            fill("%1: 以上只列出了前 %2 条；另有 %3 个错误、%4 个警告没有列出，"
+                 "改正以上各条后再检查一次，就会列出它们",
+                 {file, std::to_string(result.findings.size()),
+                  std::to_string(result.unlistedErrors), std::to_string(result.unlistedWarnings)}));
     }
-    printLine(QStringLiteral("%1: %2 条记录，%3 个错误，%4 个警告%5")
-                  .arg(file)
-                  .arg(result.records.size())
-                  .arg(result.errorCount())
-                  .arg(result.warningCount())
-                  .arg(result.encoding.isEmpty()
-                           ? QString()
-                           : QStringLiteral("（编码 %1）").arg(result.encoding)));
+    printLine(
+        fill("%1: %2 条记录，%3 个错误，%4 个警告%5",
+             {file, std::to_string(result.records.size()), std::to_string(result.errorCount()),
+              std::to_string(result.warningCount()),
+              result.encoding.empty() ? std::string() : fill("（编码 %1）", {result.encoding})}));
     return !result.hasErrors();
 }
 

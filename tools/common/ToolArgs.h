@@ -1,26 +1,37 @@
-// The command line of the roster tools. rostergen checks and seals a roster,
-// rosterverify proves the sealed one; both take the same intake options
+// The command line of the roster tools. rostergen checks, seals and proves a
+// roster; its commands take the same intake options
 //   --no-strict, --score-decimals N, --score-max N,
 //   --confirm-id ID[;ID...] (repeatable), --confirm-file FILE
 // and must read them alike, or the proof would check the file otherwise than
-// the sealing did.
+// the sealing did. Texts are UTF-8.
 #pragma once
 
 #include "roster/intake/RosterIntake.h"
+#include "tools/common/Platform.h"
 
-#include <QHash>
-#include <QList>
-#include <QSet>
-#include <QString>
-#include <QStringList>
-
+#include <cstdint>
+#include <initializer_list>
+#include <map>
 #include <optional>
+#include <set>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace roster::tools {
 
-// One line of text in UTF-8 to the given stream.
-void printLine(const QString &text, FILE *to = stderr);
+// The arguments after the program's name, each made well-formed UTF-8 (a
+// byte that is not becomes U+FFFD, a leading byte-order mark goes), so that
+// whatever a message repeats of them prints.
+std::vector<std::string> arguments(int argc, char **argv);
+
+// One line of text (UTF-8) to the given stream.
+void printLine(std::string_view text, Stream to = Stream::Err);
+
+using Names = std::set<std::string, std::less<>>;
+// `a` and `b` together.
+Names operator+(Names a, const Names &b);
 
 // Simple "--name value" / "--flag" parser; positional arguments collected.
 // A value option given twice keeps the last value in `values`; `given` has
@@ -28,28 +39,35 @@ void printLine(const QString &text, FILE *to = stderr);
 // that is neither a known flag nor a known option with its value.
 struct Args
 {
-    QStringList positional;
-    QHash<QString, QString> values;
-    QList<std::pair<QString, QString>> given;
-    QSet<QString> flags;
-    QString bad;
+    std::vector<std::string> positional;
+    std::map<std::string, std::string, std::less<>> values;
+    std::vector<std::pair<std::string, std::string>> given;
+    Names flags;
+    std::string bad;
 
-    Args(const QStringList &list, const QSet<QString> &flagNames, const QSet<QString> &valueNames);
-    std::optional<quint64> number(const QString &name) const;
+    Args(const std::vector<std::string> &list, const Names &flagNames, const Names &valueNames);
+
+    bool has(std::string_view name) const { return values.contains(name); }
+    bool flag(std::string_view name) const { return flags.contains(name); }
+    // The option's value, empty if not given.
+    std::string value(std::string_view name) const;
+    // A whole number, as "12", " 12 " or "+12"; nothing for anything else.
+    std::optional<std::uint64_t> number(std::string_view name) const;
 };
 
-extern const QSet<QString> kIntakeFlags;
-extern const QSet<QString> kIntakeValues;
+// The intake options' names.
+Names intakeFlags();
+Names intakeValues();
 
 // The intake options in `a`; nullopt after a message prefixed with `tool`
 // when a value is out of range (*exitCode 2) or a confirmation file cannot be
 // read (*exitCode 1).
-std::optional<IntakeOptions> intakeOptions(const Args &a, const QString &tool, int *exitCode);
+std::optional<IntakeOptions> intakeOptions(const Args &a, std::string_view tool, int *exitCode);
 
 // The whole file, or nullopt after "FILE: 错误: 无法读取文件：…".
-std::optional<QByteArray> readInput(const QString &path);
+std::optional<std::string> readInput(std::string_view path);
 
 // Prints the intake's findings and its summary line; true if there was no error.
-bool reportIntake(const QString &file, const IntakeResult &result);
+bool reportIntake(std::string_view file, const IntakeResult &result);
 
 } // namespace roster::tools

@@ -16,14 +16,15 @@
 // with --in, proves the file's records against its payload again.
 #pragma once
 
-#include <QStringList>
+#include <string>
+#include <vector>
 
 namespace roster::tools {
 
-int releaseCommand(const QStringList &args);
-int verifyCommand(const QStringList &args);
+int releaseCommand(const std::vector<std::string> &args);
+int verifyCommand(const std::vector<std::string> &args);
 
 // The lines of rostergen's usage text for these two commands.
-QString releaseUsage();
+std::string releaseUsage();
 
 } // namespace roster::tools
