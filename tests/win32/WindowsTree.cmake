@@ -40,7 +40,7 @@ set_tests_properties(test_win32_sheet_libraries PROPERTIES TIMEOUT 60)
 # Configuring against a missing, unbuilt or foreign Linux tree stops clearly.
 add_test(NAME test_win32_host_build
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/host-build.sh ${CMAKE_SOURCE_DIR} ${SCORE_QUERY_HOST_BUILD}
-        ${SCORE_QUERY_SODIUM_ROOT} ${SCORE_QUERY_UNISTRING_ROOT})
+        ${SCORE_QUERY_SODIUM_ROOT})
 set_tests_properties(test_win32_host_build PROPERTIES TIMEOUT 120)
 
 # The program driven from outside, and what the .exe carries of the roster.
