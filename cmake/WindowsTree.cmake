@@ -6,6 +6,9 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/HostBuild.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Publisher.cmake)
+# SQ::zlib, SQ::minizip and SQ::expat, once their cross-built copies are
+# there; nothing of this tree links them yet.
+include(${CMAKE_CURRENT_LIST_DIR}/SheetLibraries.cmake)
 
 # Windows 7 SP1 is the oldest target: newer functions are looked up at run
 # time (app/win32/Dpi.cpp), so their declarations stay out of reach.

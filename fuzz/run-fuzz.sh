@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang (if needed) and runs them one after the
-# other: the roster intake, then the payload reader, half of the time each.
+# other: the roster intake, the payload reader, then the .xlsx reader, a
+# third of the time each.
 #   fuzz/run-fuzz.sh [BUILD_DIR [SECONDS [WORKERS]]]
 # BUILD_DIR defaults to build/fuzz, SECONDS to 60 (both together), WORKERS
 # to 1 (one process). New inputs go to a temporary corpus seeded from
 # fuzz/corpus (the intake) or the seeds the build wrote into
-# BUILD_DIR/payload-corpus (the payload), so the source tree is never
-# written; a crashing input is left in BUILD_DIR/fuzz-artifacts/. Exits
-# non-zero on any crash, leak, timeout or broken invariant.
+# BUILD_DIR/payload-corpus (the payload) and BUILD_DIR/xlsx-corpus (the
+# .xlsx reader), so the source tree is never written; a crashing input is
+# left in BUILD_DIR/fuzz-artifacts/. Exits non-zero on any crash, leak,
+# timeout or broken invariant.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -97,11 +99,14 @@ fuzz() {
     fi
 }
 
-# The time split, not added: the intake first, the payload the rest.
-intake_seconds=$((seconds / 2))
+# The time split, not added: the intake, the payload, the .xlsx reader the rest.
+intake_seconds=$((seconds / 3))
 [ "$intake_seconds" -ge 1 ] || intake_seconds=1
-payload_seconds=$((seconds - intake_seconds))
+payload_seconds=$((seconds / 3))
 [ "$payload_seconds" -ge 1 ] || payload_seconds=1
+xlsx_seconds=$((seconds - intake_seconds - payload_seconds))
+[ "$xlsx_seconds" -ge 1 ] || xlsx_seconds=1
 fuzz intake "the roster intake" "$intake_seconds" "$here/corpus" -dict="$here/csv.dict" -max_len=4096
 fuzz payload "the payload reader" "$payload_seconds" "$build_dir/payload-corpus" -max_len=4096
+fuzz xlsx "the .xlsx reader" "$xlsx_seconds" "$build_dir/xlsx-corpus" -dict="$here/xlsx.dict" -max_len=16384
 echo "run-fuzz: no crash"

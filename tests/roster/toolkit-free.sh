@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The runtime core, the form, the program's own payload reader, the
-# program stampers and the office's tool carry no Qt: no Qt symbol defined
-# or referenced in their objects, and no Qt library among a program's needs.
+# program stampers, the .xlsx reader and the office's tool carry no Qt: no
+# Qt symbol defined or referenced in their objects, and no Qt library among a
+# program's needs.
 # Usage: toolkit-free.sh LIBRARY|PROGRAM...
 set -euo pipefail
 failed=0

@@ -9,10 +9,12 @@
 #   web:   wasm, plus the three engines that test and measure the page:
 #          Chromium, Firefox ESR (its own WebDriver BiDi), and WebKitGTK's
 #          MiniBrowser with WebKitWebDriver on Xvfb
+#   sheet: the .xlsx reader's libraries for the Linux and fuzz trees (zlib,
+#          minizip, expat), and openpyxl, which writes its test workbooks
 set -euo pipefail
 
 usage() {
-    echo "usage: $0 win32|wasm|web..." >&2
+    echo "usage: $0 win32|wasm|web|sheet..." >&2
     exit 2
 }
 
@@ -32,6 +34,9 @@ group() {
         ;;
     wasm)
         printf '%s\n' emscripten nodejs "${libsodium_source[@]}"
+        ;;
+    sheet)
+        printf '%s\n' zlib1g-dev libminizip-dev libexpat1-dev pkg-config python3-openpyxl
         ;;
     web)
         group wasm

@@ -1,0 +1,35 @@
+# sq_xlsx_cases(<target> <folder> [SEEDS]): <target> writes the sheet
+# reader's test workbooks (with SEEDS: the fuzzer's seeds) into <folder> by
+# tests/support/make-xlsx.py, under a Python that has Debian's openpyxl (a
+# python3 first on PATH may be another one, without it).
+include_guard(GLOBAL)
+
+function(_sq_has_openpyxl result candidate)
+    execute_process(COMMAND "${candidate}" -c "import openpyxl"
+        RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+    if(NOT rc EQUAL 0)
+        set(${result} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
+find_program(SQ_OPENPYXL_PYTHON NAMES python3 VALIDATOR _sq_has_openpyxl
+    DOC "python3 with openpyxl, which writes the .xlsx test workbooks")
+if(NOT SQ_OPENPYXL_PYTHON)
+    message(FATAL_ERROR "找不到装有 openpyxl 的 python3：请安装 Debian 软件包 python3-openpyxl（./dev 会自动安装）")
+endif()
+
+function(sq_xlsx_cases target folder)
+    set(script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/make-xlsx.py")
+    set(args "${folder}")
+    if("SEEDS" IN_LIST ARGN)
+        set(args --seeds "${folder}")
+    endif()
+    # Both write roster.xlsx, and all their files at once.
+    set(stamp "${folder}/roster.xlsx")
+    add_custom_command(OUTPUT "${stamp}"
+        COMMAND "${SQ_OPENPYXL_PYTHON}" "${script}" ${args}
+        DEPENDS "${script}"
+        COMMENT "make-xlsx.py ${args}"
+        VERBATIM)
+    add_custom_target(${target} DEPENDS "${stamp}")
+endfunction()

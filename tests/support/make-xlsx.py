@@ -1,0 +1,412 @@
+#!/usr/bin/env python3
+"""Writes the .xlsx files that the sheet reader's tests read, by a writer
+that is not the reader's: openpyxl (Debian's python3-openpyxl) for the
+workbooks, Python's zipfile for the hostile ones. Where openpyxl writes what
+Excel and WPS would not (inline strings where they share strings, formulas
+with no saved result, "e+17" where Excel writes "E+17"), the XML it wrote is
+changed afterwards, at named places, to what Excel writes.
+
+    make-xlsx.py OUT_DIR          the test cases, one file each
+    make-xlsx.py --seeds OUT_DIR  small valid workbooks for the fuzzer, whole
+                                  and as parts (fuzz/FuzzXlsx.cpp)
+"""
+import datetime
+import io
+import re
+import struct
+import sys
+import xml.etree.ElementTree as ET
+import zipfile
+from pathlib import Path
+
+import openpyxl
+
+MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+ROSTER_SHEET = "xl/worksheets/sheet2.xml"
+
+
+# --- zip members ------------------------------------------------------------
+
+def members_of(data):
+    with zipfile.ZipFile(io.BytesIO(data)) as z:
+        return {name: z.read(name) for name in z.namelist()}
+
+
+def zip_of(members, stored=()):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in members.items():
+            z.writestr(name, data, zipfile.ZIP_STORED if name in stored else zipfile.ZIP_DEFLATED)
+    return out.getvalue()
+
+
+def saved(wb):
+    out = io.BytesIO()
+    wb.save(out)
+    return out.getvalue()
+
+
+def replace_cell(members, part, ref, xml):
+    """The cell `ref` of `part` as `xml` (openpyxl writes no nested cells)."""
+    text = members[part].decode()
+    pattern = re.compile(r'<c r="%s"[^>]*?(/>|>.*?</c>)' % ref)
+    assert pattern.search(text), (part, ref)
+    members[part] = pattern.sub(lambda _: xml, text, count=1).encode()
+
+
+def share_strings(members, keep_inline=()):
+    """Every inline string of every sheet moved into a shared-strings part, as
+    Excel and WPS store text; the cells of `keep_inline` ("sheet2.xml!C5")
+    stay inline. The placeholders that replace_shared() looks for must each
+    be used once."""
+    ET.register_namespace("", MAIN)
+    strings = []
+    index = {}
+    for part in [n for n in members if n.startswith("xl/worksheets/")]:
+        root = ET.fromstring(members[part])
+        for c in root.iter("{%s}c" % MAIN):
+            if c.get("t") != "inlineStr" or "%s!%s" % (part.rsplit("/", 1)[1], c.get("r")) in keep_inline:
+                continue
+            t = c.find("{%s}is/{%s}t" % (MAIN, MAIN))
+            text = t.text if t is not None and t.text else ""
+            for child in list(c):
+                c.remove(child)
+            c.set("t", "s")
+            # Each text once, as Excel keeps it.
+            if text not in index:
+                index[text] = len(strings)
+                strings.append(text)
+            ET.SubElement(c, "{%s}v" % MAIN).text = str(index[text])
+        members[part] = ET.tostring(root, encoding="utf-8", xml_declaration=True)
+    sst = ET.Element("{%s}sst" % MAIN, count=str(len(strings)), uniqueCount=str(len(strings)))
+    for s in strings:
+        t = ET.SubElement(ET.SubElement(sst, "{%s}si" % MAIN), "{%s}t" % MAIN)
+        t.text = s
+    members["xl/sharedStrings.xml"] = ET.tostring(sst, encoding="utf-8", xml_declaration=True)
+    rels = members["xl/_rels/workbook.xml.rels"].decode()
+    members["xl/_rels/workbook.xml.rels"] = rels.replace(
+        "</Relationships>",
+        '<Relationship Type="%s/sharedStrings" Target="sharedStrings.xml" Id="rIdShared"/>'
+        "</Relationships>" % REL).encode()
+    types = members["[Content_Types].xml"].decode()
+    members["[Content_Types].xml"] = types.replace(
+        "</Types>",
+        '<Override PartName="/xl/sharedStrings.xml" ContentType="application/'
+        'vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/></Types>').encode()
+    return strings
+
+
+def replace_shared(members, old, new_si):
+    """The shared string `old` as the <si> element `new_si`."""
+    sst = members["xl/sharedStrings.xml"].decode()
+    si = "<si><t>%s</t></si>" % old
+    assert si in sst, old
+    members["xl/sharedStrings.xml"] = sst.replace(si, new_si, 1).encode()
+
+
+# --- the workbooks ------------------------------------------------------------
+
+def roster_workbook(long_strings=True):
+    """The roster as an office keeps it: an explanation first, the list on the
+    second sheet under a merged title row, hidden sheets, rows and columns."""
+    wb = openpyxl.Workbook()
+    notes = wb.active
+    notes.title = "说明"
+    notes["A1"] = "第二个工作表是名单"
+    ws = wb.create_sheet("名单")
+    spare = wb.create_sheet("备用")
+    spare.sheet_state = "hidden"
+    spare["A1"] = "备用"
+    internal = wb.create_sheet("内部")
+    internal.sheet_state = "veryHidden"
+
+    ws["A1"] = "2024年霁县教育系统公开招聘教师笔试成绩"
+    ws.merge_cells("A1:E1")
+    for column, header in zip("ABCDE", ["身份证号", "准考证号", "姓名", "成绩", "备注"]):
+        ws[column + "2"] = header
+
+    ws["A3"] = "340822199001010018"
+    ws["B3"] = "0240301001"
+    for ref in ("A3", "B3", "B5"):
+        ws[ref].number_format = "@"
+    ws["C3"] = "张伟"
+    ws["D3"] = 45.5
+    ws["D3"].number_format = "0"
+    ws["E3"] = True
+
+    ws["A4"] = 3.40828199208151e17
+    ws["B4"] = 240301002
+    ws["C4"] = "RICH-NAME"
+    ws["D4"] = "=40+5.25"
+    ws["D4"].number_format = "0.00"
+    ws["E4"] = '=IF(D4>=60,"合格","不合格")'
+
+    ws["A5"] = "34081119970707003X"
+    ws["B5"] = "0240301003"
+    ws["C5"] = "李娜"
+    ws["D5"] = "缺考"
+    ws["E5"] = "=D3+D4"
+    ws.row_dimensions[5].hidden = True
+
+    ws["A6"] = "340822199001010026"
+    ws["D6"] = datetime.date(2024, 6, 15)
+    ws["D6"].number_format = "yyyy-mm-dd"
+
+    ws["A7"] = "#N/A"
+    ws["B7"] = 45458
+    ws["B7"].number_format = "mm-dd-yy"
+    ws["C7"] = "ISO-DATE"
+    ws["D7"] = 88.25
+    ws["D7"].number_format = "0.0"
+    ws["E7"] = 0.001
+    ws["E7"].number_format = "[Red]0.00"
+
+    if long_strings:
+        # Excel's longest cell text, counted in UTF-16 units: 𠀀 counts two.
+        ws["A9"] = "字" * 32765 + "𠀀"
+    ws["B9"] = "LINE-BREAK"
+
+    ws.column_dimensions["E"].hidden = True
+    ws.column_dimensions.group("G", "H", hidden=True)
+
+    members = members_of(saved(wb))
+    share_strings(members, keep_inline={"sheet2.xml!C5"})
+    # Excel's own text for a number of 15 significant digits.
+    replace_cell(members, ROSTER_SHEET, "A4", '<c r="A4"><v>3.40828199208151E+17</v></c>')
+    replace_cell(members, ROSTER_SHEET, "E7", '<c r="E7" s="%s"><v>1E-3</v></c>'
+                 % re.search(r'<c r="E7" s="(\d+)"', members[ROSTER_SHEET].decode()).group(1))
+    # Saved results, as Excel writes them after calculating; E5 has none.
+    style = re.search(r'<c r="D4" s="(\d+)"', members[ROSTER_SHEET].decode()).group(1)
+    replace_cell(members, ROSTER_SHEET, "D4", '<c r="D4" s="%s"><f>40+5.25</f><v>45.25</v></c>' % style)
+    replace_cell(members, ROSTER_SHEET, "E4",
+                 '<c r="E4" t="str"><f>IF(D4&gt;=60,"合格","不合格")</f><v>不合格</v></c>')
+    replace_cell(members, ROSTER_SHEET, "C7", '<c r="C7" t="d"><v>2024-06-15T00:00:00</v></c>')
+    # What a reader must pass over: attributes and elements it does not know.
+    sheet = members[ROSTER_SHEET].decode()
+    sheet = sheet.replace('<c r="C3" t="s">', '<c r="C3" t="s" cm="1" unknown="x">', 1)
+    sheet = sheet.replace("<sheetData>", "<sheetData><notARow/>", 1)
+    members[ROSTER_SHEET] = sheet.encode()
+    replace_shared(members, "RICH-NAME",
+                   '<si><r><t>王</t></r><r><rPr><b/></rPr><t xml:space="preserve"> 芳</t></r>'
+                   "<rPh sb=\"0\" eb=\"1\"><t>ワン</t></rPh></si>")
+    replace_shared(members, "LINE-BREAK", "<si><t>第一行_x000D_第二行_x005F_x0041_</t></si>")
+    return members
+
+
+def small_workbook(text="张伟", score=45.5):
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "名单"
+    ws["A1"] = "姓名"
+    ws["B1"] = "成绩"
+    ws["A2"] = text
+    ws["B2"] = score
+    return members_of(saved(wb))
+
+
+def prefixed(members):
+    """SpreadsheetML under a prefix, as some other writers put it."""
+    for part in ("xl/workbook.xml", "xl/worksheets/sheet1.xml"):
+        xml = members[part].decode()
+        xml = re.sub(r"<(/?)(?![?!])([A-Za-z]+)(?=[\s/>])", r"<\1x:\2", xml)
+        members[part] = xml.replace('xmlns="%s"' % MAIN, 'xmlns:x="%s"' % MAIN).encode()
+    return members
+
+
+def sheet_xml(rows_xml):
+    return ('<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="%s"><sheetData>%s'
+            "</sheetData></worksheet>" % (MAIN, rows_xml)).encode()
+
+
+def with_sheet(xml, part="xl/worksheets/sheet1.xml"):
+    members = small_workbook()
+    members[part] = xml
+    return members
+
+
+def million_rows():
+    """A million rows, written as a stream."""
+    members = small_workbook()
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in members.items():
+            if name != "xl/worksheets/sheet1.xml":
+                z.writestr(name, data)
+        with z.open("xl/worksheets/sheet1.xml", "w") as f:
+            f.write(('<worksheet xmlns="%s"><sheetData>' % MAIN).encode())
+            for start in range(1, 1_000_001, 10_000):
+                f.write("".join('<row r="%d"><c r="A%d"><v>%d</v></c></row>' % (n, n, n)
+                                for n in range(start, start + 10_000)).encode())
+            f.write(b"</sheetData></worksheet>")
+    return out.getvalue()
+
+
+def bomb():
+    """Well-formed XML that inflates about a thousand times."""
+    members = small_workbook()
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in members.items():
+            if name != "xl/worksheets/sheet1.xml":
+                z.writestr(name, data)
+        with z.open("xl/worksheets/sheet1.xml", "w") as f:
+            f.write(('<worksheet xmlns="%s">' % MAIN).encode())
+            for _ in range(16):
+                f.write(b"<x/>" * (1 << 18))
+            f.write(b"<sheetData/></worksheet>")
+    return out.getvalue()
+
+
+def understated(data, part, claimed):
+    """`part`'s uncompressed size set to `claimed` in both its headers."""
+    data = bytearray(data)
+    info = zipfile.ZipFile(io.BytesIO(bytes(data))).getinfo(part)
+    struct.pack_into("<I", data, info.header_offset + 22, claimed)
+    name = part.encode()
+    at = data.find(b"PK\x01\x02")
+    while data[at + 46:at + 46 + len(name)] != name:
+        at = data.find(b"PK\x01\x02", at + 4)
+        assert at >= 0, part
+    struct.pack_into("<I", data, at + 24, claimed)
+    return bytes(data)
+
+
+def damaged_inside(data, part):
+    """Bytes changed in the middle of `part`'s deflated data."""
+    data = bytearray(data)
+    info = zipfile.ZipFile(io.BytesIO(bytes(data))).getinfo(part)
+    name_len, extra_len = struct.unpack_from("<HH", data, info.header_offset + 26)
+    start = info.header_offset + 30 + name_len + extra_len
+    middle = start + info.compress_size // 2
+    for i in range(middle, middle + 16):
+        data[i] ^= 0x5A
+    return bytes(data)
+
+
+def changed_stored(members, part, old, new):
+    """`part` stored, then `old` changed to `new` in the file's bytes: the
+    XML is still well-formed, but its CRC no longer holds."""
+    data = bytearray(zip_of(members, stored={part}))
+    at = data.find(old)
+    assert at >= 0 and len(old) == len(new)
+    data[at:at + len(old)] = new
+    return bytes(data)
+
+
+BILLION_LAUGHS = (
+    '<?xml version="1.0"?><!DOCTYPE worksheet [<!ENTITY a "aaaaaaaaaa">'
+    + "".join('<!ENTITY %s "%s">' % (n, ("&%s;" % p) * 10) for p, n in zip("abcdefgh", "bcdefghi"))
+    + ']><worksheet xmlns="%s"><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>&i;</t></is>'
+    "</c></row></sheetData></worksheet>" % MAIN).encode()
+
+
+def external_entity(members):
+    xml = members["xl/workbook.xml"].decode()
+    xml = '<!DOCTYPE workbook [<!ENTITY e SYSTEM "file:///etc/hostname">]>' + xml
+    members["xl/workbook.xml"] = xml.replace('name="名单"', 'name="&e;"').encode()
+    return members
+
+
+def renamed_sheets(members, first, second):
+    xml = members["xl/workbook.xml"].decode()
+    names = re.findall(r'name="([^"]*)"', xml)
+    xml = xml.replace('name="%s"' % names[0], 'name="%s"' % first, 1)
+    xml = xml.replace('name="%s"' % names[1], 'name="%s"' % second, 1)
+    members["xl/workbook.xml"] = xml.encode()
+    return members
+
+
+def two_sheets():
+    wb = openpyxl.Workbook()
+    wb.active.title = "一"
+    wb.create_sheet("二")
+    return members_of(saved(wb))
+
+
+def no_sheet():
+    members = small_workbook()
+    xml = members["xl/workbook.xml"].decode()
+    members["xl/workbook.xml"] = re.sub(r"<sheets>.*</sheets>", "<sheets/>", xml).encode()
+    return members
+
+
+def ods():
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
+        z.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet", zipfile.ZIP_STORED)
+        z.writestr("content.xml", "<office:document-content/>", zipfile.ZIP_DEFLATED)
+    return out.getvalue()
+
+
+def docx():
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("[Content_Types].xml", "<Types/>")
+        z.writestr("word/document.xml", "<w:document/>")
+    return out.getvalue()
+
+
+def cases():
+    roster = zip_of(roster_workbook())
+    # openpyxl cuts a string to Excel's 32,767 characters; this one is one more.
+    huge_shared = small_workbook(text="HUGE")
+    share_strings(huge_shared)
+    replace_shared(huge_shared, "HUGE", "<si><t>%s</t></si>" % ("字" * 32768))
+    return {
+        "roster.xlsx": roster,
+        "prefixed.xlsx": zip_of(prefixed(small_workbook())),
+        "renamed.csv": roster,
+        "spreadsheet.ods": ods(),
+        "document.docx": docx(),
+        "truncated.xlsx": roster[: len(roster) * 6 // 10],
+        "deflate-damaged.xlsx": damaged_inside(roster, ROSTER_SHEET),
+        "crc-mismatch.xlsx": changed_stored(small_workbook(), "xl/worksheets/sheet1.xml",
+                                            b"<v>45.5</v>", b"<v>46.5</v>"),
+        "bomb.xlsx": bomb(),
+        "bomb-understated.xlsx": understated(bomb(), "xl/worksheets/sheet1.xml", 1000),
+        "doctype-entities.xlsx": zip_of(with_sheet(BILLION_LAUGHS)),
+        "doctype-external.xlsx": zip_of(external_entity(small_workbook())),
+        "million-rows.xlsx": million_rows(),
+        "huge-shared-string.xlsx": zip_of(huge_shared),
+        "huge-inline-string.xlsx": zip_of(small_workbook(text="𠀀" * 16384)),
+        "duplicate-sheets.xlsx": zip_of(renamed_sheets(two_sheets(), "名单", "名单")),
+        "duplicate-sheets-case.xlsx": zip_of(renamed_sheets(two_sheets(), "Roster", "ROSTER")),
+        "no-sheet.xlsx": zip_of(no_sheet()),
+        "bad-shared-index.xlsx": zip_of(with_sheet(sheet_xml(
+            '<row r="1"><c r="A1" t="s"><v>9999</v></c></row>'))),
+        "beyond-xfd.xlsx": zip_of(with_sheet(sheet_xml('<row r="1"><c r="XFE1"><v>1</v></c></row>'))),
+        "rows-out-of-order.xlsx": zip_of(with_sheet(sheet_xml(
+            '<row r="2"><c r="A2"><v>1</v></c></row><row r="1"><c r="A1"><v>1</v></c></row>'))),
+    }
+
+
+def seeds():
+    """Small workbooks, whole, and as the fuzzer's parts input: "X", then the
+    workbook, its relationships, the styles, the shared strings and the
+    sheets in order, separated by NUL bytes."""
+    roster = roster_workbook(long_strings=False)
+    small = small_workbook()
+    out = {"roster.xlsx": zip_of(roster), "small.xlsx": zip_of(small)}
+    head = ["xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml", "xl/sharedStrings.xml"]
+    for name, members in (("roster", roster), ("small", small)):
+        sheets = sorted((n for n in members if n.startswith("xl/worksheets/sheet")),
+                        key=lambda n: int(re.search(r"(\d+)\.xml$", n).group(1)))
+        out[name + ".parts"] = b"X" + b"\0".join(members.get(n, b"") for n in head + sheets)
+    return out
+
+
+def main(argv):
+    if len(argv) == 3 and argv[1] == "--seeds":
+        files, folder = seeds(), Path(argv[2])
+    elif len(argv) == 2:
+        files, folder = cases(), Path(argv[1])
+    else:
+        sys.exit(__doc__)
+    folder.mkdir(parents=True, exist_ok=True)
+    for name, data in files.items():
+        (folder / name).write_bytes(data)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
