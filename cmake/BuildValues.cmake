@@ -59,7 +59,9 @@ _sq_build_values_stop("${_sq_rc}" "${_sq_problems}")
 include("${CMAKE_BINARY_DIR}/buildvalues/defaults.cmake")
 
 set(SCORE_QUERY_ROSTER "${CMAKE_SOURCE_DIR}/roster/sample-roster.csv"
-    CACHE FILEPATH "Roster CSV exported from the office's spreadsheet")
+    CACHE FILEPATH "The office's roster: its .xlsx workbook, or a CSV UTF-8 export")
+set(SCORE_QUERY_ROSTER_SHEET "" CACHE STRING
+    "The sheet of the .xlsx roster to read (empty: the first)")
 set(SCORE_QUERY_VERSION "" CACHE STRING
     "Release version N.N.N[+tag] (empty: the project's version and a digest of the sealed tables)")
 set(SCORE_QUERY_APP_TITLE "${SQ_DEFAULT_TITLE}"
@@ -82,10 +84,14 @@ set(SCORE_QUERY_CONFIRMED_IDS "" CACHE STRING
 # The messages are for the office's staff, who read Chinese; each names the
 # variable to correct.
 get_filename_component(SCORE_QUERY_ROSTER "${SCORE_QUERY_ROSTER}" ABSOLUTE)
-if(NOT EXISTS "${SCORE_QUERY_ROSTER}" OR IS_DIRECTORY "${SCORE_QUERY_ROSTER}")
+if(IS_DIRECTORY "${SCORE_QUERY_ROSTER}")
+    message(FATAL_ERROR " SCORE_QUERY_ROSTER（名单）：「${SCORE_QUERY_ROSTER}」是一个文件夹，不是名单文件。\n"
+        " 请写出文件夹里名单文件的名字，\n"
+        " 例如 -DSCORE_QUERY_ROSTER=\"${SCORE_QUERY_ROSTER}/名单.xlsx\"。")
+elseif(NOT EXISTS "${SCORE_QUERY_ROSTER}")
     message(FATAL_ERROR " SCORE_QUERY_ROSTER（名单）：找不到名单文件「${SCORE_QUERY_ROSTER}」。\n"
-        " 请把导出的 CSV 文件放到这里，或者在命令里写明它的位置，\n"
-        " 例如 -DSCORE_QUERY_ROSTER=\"$PWD/名单.csv\"。")
+        " 请把名单的 .xlsx 工作簿（或 CSV UTF-8 文件）放到这里，或者在命令里写明它的位置，\n"
+        " 例如 -DSCORE_QUERY_ROSTER=\"$PWD/名单.xlsx\"。")
 endif()
 
 if(SCORE_QUERY_BUILD_SEED STREQUAL "")

@@ -428,8 +428,9 @@ QString expectedFormat(const QtFinding &f)
         where += u':' + QString::number(f.line);
     if (f.line > 0 && f.column > 0)
         where += u':' + QString::number(f.column);
-    const QString severity =
-        f.severity == Severity::Error ? QStringLiteral("错误") : QStringLiteral("警告");
+    const QString severity = f.severity == Severity::Error     ? QStringLiteral("错误")
+                             : f.severity == Severity::Warning ? QStringLiteral("警告")
+                                                               : QStringLiteral("提示");
     return where + QStringLiteral(": ") + severity + QStringLiteral(": ") + f.message;
 }
 
@@ -439,15 +440,19 @@ void checkResult(const QByteArray &bytes, const Decoded &decoded, const QtIntake
                  const IntakeOptions &options, bool masks)
 {
     const int lastLine = 1 + lineBreaks(bytes, bytes.size());
-    CHECK(r.findings.size() <= size_t(kMaxListedFindings));
+    // Notes say what the intake did and are never cut off.
+    const auto listed = std::count_if(r.findings.begin(), r.findings.end(),
+                                      [](const QtFinding &f) { return f.severity != Severity::Note; });
+    CHECK(listed <= kMaxListedFindings);
     CHECK(r.unlistedErrors >= 0 && r.unlistedWarnings >= 0);
     if (r.unlistedErrors + r.unlistedWarnings > 0)
-        CHECK(r.findings.size() == size_t(kMaxListedFindings));
+        CHECK(listed == kMaxListedFindings);
 
     QStringList formatted;
     int previousLine = 0;
     for (const QtFinding &f : r.findings) {
-        CHECK(f.severity == Severity::Error || f.severity == Severity::Warning);
+        CHECK(f.severity == Severity::Error || f.severity == Severity::Warning ||
+              f.severity == Severity::Note);
         CHECK(f.line >= previousLine);
         previousLine = f.line;
         CHECK(f.line >= 0 && f.line <= lastLine);

@@ -16,7 +16,6 @@ namespace {
 // Longer values are described by their length only, so one huge cell cannot
 // blow up a message.
 constexpr int kMaxShownChars = 40;
-constexpr int kTicketLength = 11;
 constexpr int kOldestBirthYear = 1900;
 constexpr int kExamYear = 2024;
 

@@ -17,6 +17,9 @@ namespace roster::cells {
 
 enum Field { IdField, TicketField, NameField, ScoreField, kFields };
 
+// Digits of an examination ticket number.
+inline constexpr int kTicketLength = 11;
+
 // The column's name as the header writes it: 身份证号, 准考证号, 姓名, 成绩.
 std::string fieldName(int field);
 // The same as the cells hold it.

@@ -1171,7 +1171,13 @@ void TestIntake::handlesLargeInputs()
     for (int i = 0; i < 5000; ++i)
         hopeless += QStringLiteral("a,b,c,d\n");
     const QtIntake bad = intake(hopeless.toUtf8());
-    QCOMPARE(bad.findings.size(), size_t(kMaxListedFindings));
+    // Past the cut-off only the notes on whole columns are added, first.
+    const auto listed = std::count_if(bad.findings.begin(), bad.findings.end(),
+                                      [](const QtFinding &f) { return f.severity != Severity::Note; });
+    QCOMPARE(listed, kMaxListedFindings);
+    QCOMPARE(bad.findings.size() - size_t(listed), size_t(cells::kFields));
+    QCOMPARE(bad.findings.front().severity, Severity::Note);
+    QVERIFY(bad.findings.front().message.contains(QStringLiteral("整列")));
     QCOMPARE(bad.errorCount(), 5000 * 4);
     QVERIFY(bad.hasErrors());
 }
