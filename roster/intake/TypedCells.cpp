@@ -14,11 +14,6 @@ using table::CellType;
 constexpr std::string_view kRetypeAsText =
     "请把该列设为文本格式，再从原始资料（如报名系统导出的名单）重新粘贴这一列";
 
-std::string cellName(const table::Cell &cell)
-{
-    return table::cellName(cell.line, cell.column);
-}
-
 Check problem(std::string message)
 {
     return {true, false, std::move(message)};
@@ -36,7 +31,8 @@ Check checkCellType(int field, const table::Cell &cell, const CellRules &rules,
                     std::u16string *value)
 {
     *value = cell.text;
-    const std::string where = fieldName(field) + "单元格 " + cellName(cell);
+    // The finding's place names the cell; the message says what it holds.
+    const std::string where = fieldName(field) + "单元格";
     switch (cell.type) {
     case CellType::Text:
         return {};
