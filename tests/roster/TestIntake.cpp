@@ -919,6 +919,60 @@ void TestIntake::findingsUnderOptions_data()
     row("check digit alone", withField(3, Id, withWrongCheck(t[3].id)), true, 2, 100, {},
         {QStringLiteral("5:1:E:可能有数字录错")});
 
+    // A file with signs of numeric ID cells: no confirmation lets a 000 pass.
+    QList<Rec> numeric = rounded;
+    numeric[3].id = QStringLiteral("3.40102E+17");
+    row("confirmation refused beside scientific id", toCsv(numeric), true, 2, 100, {zeros},
+        {QStringLiteral("0:0:E:不能确认末尾为 000 的身份证号：本文件的身份证号列有被电子表格当成过"
+                        "数字的迹象（如第 5 行）"),
+         QStringLiteral("5:1:E:科学计数法")},
+        {zeros});
+    QString cut;
+    for (int sequence = 100; sequence <= 900 && cut.isEmpty(); sequence += 100) {
+        const QString id = idWith(QStringLiteral("440305"), QStringLiteral("19930405"), sequence);
+        if (id[17] != u'0')
+            cut = id.left(17) + u'0';
+    }
+    numeric = rounded;
+    numeric[3].id = cut;
+    row("confirmation refused beside 000 with wrong check digit", toCsv(numeric), true, 2, 100,
+        {zeros}, {QStringLiteral("0:0:E:迹象（如第 5 行）"), QStringLiteral("5:1:E:末尾是 000")},
+        {zeros, cut});
+    numeric = rounded;
+    numeric[3].id = t[3].id;
+    row("confirmation kept beside a right 000", toCsv(numeric), true, 2, 100, {zeros}, {}, {zeros});
+
+    // A fault in most of a column is said once, first, naming the column.
+    QList<Rec> zeroed = t;
+    const QStringList trailing{QStringLiteral("80.50"), QStringLiteral("70.10"),
+                               QStringLiteral("60.20"), QStringLiteral("90.30")};
+    for (int i = 0; i < 4; ++i)
+        zeroed[i].score = trailing[i];
+    row("whole column", toCsv(zeroed), true, 2, 100, {},
+        {QStringLiteral("0:0:N:成绩列（第 4 列）的 4 条记录中有 4 条是同一个问题"),
+         at(2, kScoreColumn, "E", QStringLiteral("末尾多余的 0")),
+         at(3, kScoreColumn, "E", QStringLiteral("末尾多余的 0")),
+         at(4, kScoreColumn + 2, "E", QStringLiteral("末尾多余的 0")),
+         at(5, kScoreColumn, "E", QStringLiteral("末尾多余的 0"))});
+    zeroed[1].score = t[1].score;
+    zeroed[2].score = t[2].score;
+    row("half a column", toCsv(zeroed), true, 2, 100, {},
+        {at(2, kScoreColumn, "E", QStringLiteral("末尾多余的 0")),
+         at(5, kScoreColumn, "E", QStringLiteral("末尾多余的 0"))});
+
+    // A title above the header, and the header as offices write it.
+    row("title row and header names",
+        toText(t, QStringLiteral("2024年霁县招聘笔试成绩表,,,\n身份证号码,准考证号,考生姓名,笔试成绩"))
+            .toUtf8(),
+        true, 2, 100, {},
+        {QStringLiteral("1:0:N:是标题，不是表头，已跳过"),
+         QStringLiteral("2:1:N:表头「身份证号码」按「身份证号」读取"),
+         QStringLiteral("2:12:N:表头「考生姓名」按「姓名」读取"),
+         QStringLiteral("2:17:N:表头「笔试成绩」按「成绩」读取")});
+    row("no header under a title: nothing skipped",
+        toText(t, QStringLiteral("2024年霁县招聘笔试成绩表")).toUtf8(), true, 2, 100, {},
+        {QStringLiteral("1:0:E:表头缺少必需的列")});
+
     // A GB18030 file is still read; a "?" in it says which encoding lost it.
     QList<Rec> gb = t;
     gb[1].name = QStringLiteral("王?");
@@ -961,12 +1015,20 @@ void TestIntake::findingsUnderOptions()
         QCOMPARE(f.column, parts[1].toInt());
         const bool error = parts[2] == u"E";
         errors = errors || error;
-        QCOMPARE(f.severity, error ? Severity::Error : Severity::Warning);
+        QCOMPARE(f.severity, error                ? Severity::Error
+                             : parts[2] == u"N" ? Severity::Note
+                                                : Severity::Warning);
         QVERIFY2(f.message.contains(parts.mid(3).join(u':')), qPrintable(f.message));
     }
     QCOMPARE(result.hasErrors(), errors);
+    // Every line but the header and the titles above it is a record.
+    const auto titles = std::count_if(result.findings.begin(), result.findings.end(),
+                                      [](const QtFinding &f) {
+                                          return f.severity == Severity::Note && f.line > 0 &&
+                                                 f.column == 0;
+                                      });
     if (!errors)
-        QCOMPARE(int(result.records.size()), int(csv.count('\n')) - 1);
+        QCOMPARE(int(result.records.size()), int(csv.count('\n')) - 1 - int(titles));
     const QStringList hidden = secrets + templateIds();
     for (const QString &line : got) {
         for (const QString &s : hidden)
