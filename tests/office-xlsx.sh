@@ -72,4 +72,17 @@ check "(d) is refused without them" test $? -eq 1
 "$rostergen" check --confirm-file "$cases/d-confirmed-ids.txt" "$cases/d-confirm-numeric.xlsx" >"$tmp/d-numeric.log" 2>&1
 check "(d) with a numeric ID cell is refused" test $? -eq 1
 check "(d) says why the confirmations are refused" has "$tmp/d-numeric.log" "错误: 不能确认末尾为 000 的身份证号"
+
+# Files that are not what the office thinks they are.
+cp "$cases/d-confirm.xlsx" "$tmp/名单.csv"
+"$rostergen" check "$tmp/名单.csv" >"$tmp/renamed.log" 2>&1
+check "an .xlsx named .csv is read as one, and said so" has "$tmp/renamed.log" "提示: 文件名是 .csv，内容却是 .xlsx 工作簿：已按 .xlsx 读取"
+printf '\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1' >"$tmp/名单.xls"
+head -c 4096 /dev/zero >>"$tmp/名单.xls"
+"$rostergen" check "$tmp/名单.xls" >"$tmp/xls.log" 2>&1
+check "an .xls is refused saying to save it as .xlsx or CSV UTF-8" has "$tmp/xls.log" "另存为“Excel 工作簿（*.xlsx）”或“CSV UTF-8（逗号分隔）”"
+"$rostergen" check "$tmp/没有这个.xlsx" >"$tmp/missing.log" 2>&1
+check "a missing file says what to check" has "$tmp/missing.log" "没有这个.xlsx: 错误: 找不到这个文件；请检查文件名"
+"$rostergen" check "$tmp" >"$tmp/folder.log" 2>&1
+check "a folder says to name the file in it" has "$tmp/folder.log" "错误: 这是一个文件夹，不是名单文件"
 finish
