@@ -441,8 +441,9 @@ void checkResult(const QByteArray &bytes, const Decoded &decoded, const QtIntake
 {
     const int lastLine = 1 + lineBreaks(bytes, bytes.size());
     // Notes say what the intake did and are never cut off.
-    const auto listed = std::count_if(r.findings.begin(), r.findings.end(),
-                                      [](const QtFinding &f) { return f.severity != Severity::Note; });
+    const auto listed = std::count_if(r.findings.begin(), r.findings.end(), [](const QtFinding &f) {
+        return f.severity != Severity::Note;
+    });
     CHECK(listed <= kMaxListedFindings);
     CHECK(r.unlistedErrors >= 0 && r.unlistedWarnings >= 0);
     if (r.unlistedErrors + r.unlistedWarnings > 0)

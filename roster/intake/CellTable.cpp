@@ -44,8 +44,8 @@ Table readCsv(std::string_view bytes)
         table.rows.push_back(std::move(row));
     }
     if (reader.failed()) {
-        table.failures.push_back({Severity::Error, reader.error().line, reader.error().column,
-                                  reader.error().message});
+        table.failures.push_back(
+            {Severity::Error, reader.error().line, reader.error().column, reader.error().message});
     }
     return table;
 }

@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <span>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -68,7 +68,6 @@ std::string joined(const std::vector<std::string> &parts, std::string_view separ
     return out;
 }
 
-
 // The names offices give the columns, each read as the column it names.
 struct HeaderName
 {
@@ -76,7 +75,7 @@ struct HeaderName
     int field;
 };
 constexpr HeaderName kHeaderNames[] = {
-    {u"身份证号码", IdField},   {u"公民身份号码", IdField}, {u"证件号码", IdField},
+    {u"身份证号码", IdField},     {u"公民身份号码", IdField}, {u"证件号码", IdField},
     {u"准考证号码", TicketField}, {u"考生姓名", NameField},   {u"笔试成绩", ScoreField},
 };
 
@@ -237,7 +236,8 @@ void Intake::add(Severity severity, int line, int column, std::string message)
 std::string Intake::columnText(int field) const
 {
     const int index = m_index[size_t(field)];
-    return m_spreadsheet ? table::columnName(index + 1) + " 列" : fill("第 %1 列", {num(index + 1)});
+    return m_spreadsheet ? table::columnName(index + 1) + " 列"
+                         : fill("第 %1 列", {num(index + 1)});
 }
 
 bool Intake::readHeader(const Row &row)
@@ -275,8 +275,9 @@ bool Intake::readHeader(const Row &row)
             continue;
         }
         if (synonym) {
-            notes.push_back({Severity::Note, cell.line, cell.column,
-                             fill("表头「%1」按「%2」读取", {utf::toUtf8(name), fieldName(field)})});
+            notes.push_back(
+                {Severity::Note, cell.line, cell.column,
+                 fill("表头「%1」按「%2」读取", {utf::toUtf8(name), fieldName(field)})});
         }
         m_index[size_t(field)] = i;
     }
@@ -407,10 +408,10 @@ void Intake::checkRow(Row &row)
         if (c.numericId && m_numericIdLine == 0)
             m_numericIdLine = cell.line;
         if (c.numericId && m_numericIdSign.empty() &&
-            (cell.type == CellType::Number ||
-             !(value.ends_with(u"000") && rightCheckDigit(value))))
-            m_numericIdSign = m_spreadsheet ? fill("如 %1", {table::cellName(cell.line, cell.column)})
-                                            : fill("如第 %1 行", {num(cell.line)});
+            (cell.type == CellType::Number || !(value.ends_with(u"000") && rightCheckDigit(value))))
+            m_numericIdSign = m_spreadsheet
+                                  ? fill("如 %1", {table::cellName(cell.line, cell.column)})
+                                  : fill("如第 %1 行", {num(cell.line)});
         if (c.checkDigit)
             checkDigitColumn = cell.column;
         if (!c.found) {
@@ -428,9 +429,9 @@ void Intake::checkRow(Row &row)
         if (known == m_causes.end() && m_causes.size() < kMaxCauses)
             known = m_causes.emplace(key, std::pair(0, std::string())).first;
         if (known != m_causes.end() && known->second.first++ == 0)
-            known->second.second =
-                m_spreadsheet ? table::cellName(cell.line, cell.column) + "：" + c.message
-                              : fill("第 %1 行：", {num(cell.line)}) + c.message;
+            known->second.second = m_spreadsheet
+                                       ? table::cellName(cell.line, cell.column) + "：" + c.message
+                                       : fill("第 %1 行：", {num(cell.line)}) + c.message;
         found.push_back({warning ? Severity::Warning : Severity::Error, cell.line, cell.column,
                          std::move(c.message)});
     }
@@ -548,12 +549,13 @@ void Intake::noteColumns(const table::Table &table)
     }
     if (!hidden.empty()) {
         add(Severity::Warning, 0, 0,
-            fill("%1 列是隐藏列，已照常读入；请取消隐藏，核对这些列的内容", {joined(hidden, "、")}));
+            fill("%1 列是隐藏列，已照常读入；请取消隐藏，核对这些列的内容",
+                 {joined(hidden, "、")}));
     }
     if (!m_beyondHeader.empty()) {
         add(Severity::Warning, 0, 0,
-            lineList(m_beyondHeader) +
-                fill("在表头右边（%1 列以后）还有内容，已忽略", {table::columnName(m_headerCells)}));
+            lineList(m_beyondHeader) + fill("在表头右边（%1 列以后）还有内容，已忽略",
+                                            {table::columnName(m_headerCells)}));
     }
     if (m_shownRounded > 0) {
         add(Severity::Warning, 0, 0,

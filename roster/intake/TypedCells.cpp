@@ -56,24 +56,27 @@ Check checkCellType(int field, const table::Cell &cell, const CellRules &rules,
     if (cell.text.empty())
         return problem(where + "是数字格式，但存的不是数");
     if (field == IdField) {
-        Check c = problem(
-            where + "是数字格式：18 位的身份证号存成数字时只保留 15 位有效数字，后几位已经丢失，"
+        Check c =
+            problem(where +
+                    "是数字格式：18 位的身份证号存成数字时只保留 15 位有效数字，后几位已经丢失，"
                     "确认也无法改正；" +
-            std::string(kRetypeAsText));
+                    std::string(kRetypeAsText));
         c.numericId = true;
         return c;
     }
     if (field == TicketField) {
         if (decimalsOf(cell.text) > 0 || cell.text.front() == u'-') {
-            return problem(where + fill("是数字格式，存的是「%1」，不是整数；准考证号应为 %2 位数字",
-                                        {utf::toUtf8(cell.text), std::to_string(kTicketLength)}));
+            return problem(where +
+                           fill("是数字格式，存的是「%1」，不是整数；准考证号应为 %2 位数字",
+                                {utf::toUtf8(cell.text), std::to_string(kTicketLength)}));
         }
         const int length = int(cell.text.size());
         if (length < kTicketLength) {
-            return problem(where + fill("是数字格式，存的是 %1 位数%2：开头的 0 已经丢失，准考证号"
-                                        "应为 %3 位；",
-                                        {std::to_string(length), shown(TicketField, cell.text),
-                                         std::to_string(kTicketLength)}) +
+            return problem(where +
+                           fill("是数字格式，存的是 %1 位数%2：开头的 0 已经丢失，准考证号"
+                                "应为 %3 位；",
+                                {std::to_string(length), shown(TicketField, cell.text),
+                                 std::to_string(kTicketLength)}) +
                            std::string(kRetypeAsText));
         }
         return {};
@@ -81,9 +84,9 @@ Check checkCellType(int field, const table::Cell &cell, const CellRules &rules,
     if (field == ScoreField) {
         const int decimals = decimalsOf(cell.text);
         if (decimals > rules.options.scoreDecimals) {
-            const std::u16string shownText =
-                cell.shownDecimals >= 0 ? table::roundedText(cell.text, cell.shownDecimals)
-                                        : cell.text;
+            const std::u16string shownText = cell.shownDecimals >= 0
+                                                 ? table::roundedText(cell.text, cell.shownDecimals)
+                                                 : cell.text;
             return problem(where + fill("显示为「%1」，存的是「%2」，小数超过 %3 位"
                                         "（SCORE_QUERY_SCORE_DECIMALS=%3）；请核对这一格的成绩，"
                                         "在电子表格中输入正确的值",

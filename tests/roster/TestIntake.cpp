@@ -962,7 +962,8 @@ void TestIntake::findingsUnderOptions_data()
 
     // A title above the header, and the header as offices write it.
     row("title row and header names",
-        toText(t, QStringLiteral("2024年霁县招聘笔试成绩表,,,\n身份证号码,准考证号,考生姓名,笔试成绩"))
+        toText(t,
+               QStringLiteral("2024年霁县招聘笔试成绩表,,,\n身份证号码,准考证号,考生姓名,笔试成绩"))
             .toUtf8(),
         true, 2, 100, {},
         {QStringLiteral("1:0:N:是标题，不是表头，已跳过"),
@@ -1015,18 +1016,17 @@ void TestIntake::findingsUnderOptions()
         QCOMPARE(f.column, parts[1].toInt());
         const bool error = parts[2] == u"E";
         errors = errors || error;
-        QCOMPARE(f.severity, error                ? Severity::Error
+        QCOMPARE(f.severity, error              ? Severity::Error
                              : parts[2] == u"N" ? Severity::Note
                                                 : Severity::Warning);
         QVERIFY2(f.message.contains(parts.mid(3).join(u':')), qPrintable(f.message));
     }
     QCOMPARE(result.hasErrors(), errors);
     // Every line but the header and the titles above it is a record.
-    const auto titles = std::count_if(result.findings.begin(), result.findings.end(),
-                                      [](const QtFinding &f) {
-                                          return f.severity == Severity::Note && f.line > 0 &&
-                                                 f.column == 0;
-                                      });
+    const auto titles =
+        std::count_if(result.findings.begin(), result.findings.end(), [](const QtFinding &f) {
+            return f.severity == Severity::Note && f.line > 0 && f.column == 0;
+        });
     if (!errors)
         QCOMPARE(int(result.records.size()), int(csv.count('\n')) - 1 - int(titles));
     const QStringList hidden = secrets + templateIds();
@@ -1234,8 +1234,9 @@ void TestIntake::handlesLargeInputs()
         hopeless += QStringLiteral("a,b,c,d\n");
     const QtIntake bad = intake(hopeless.toUtf8());
     // Past the cut-off only the notes on whole columns are added, first.
-    const auto listed = std::count_if(bad.findings.begin(), bad.findings.end(),
-                                      [](const QtFinding &f) { return f.severity != Severity::Note; });
+    const auto listed =
+        std::count_if(bad.findings.begin(), bad.findings.end(),
+                      [](const QtFinding &f) { return f.severity != Severity::Note; });
     QCOMPARE(listed, kMaxListedFindings);
     QCOMPARE(bad.findings.size() - size_t(listed), size_t(cells::kFields));
     QCOMPARE(bad.findings.front().severity, Severity::Note);

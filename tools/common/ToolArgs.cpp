@@ -178,18 +178,17 @@ bool reportIntake(std::string_view file, const IntakeResult &result)
             fill("%1: 以上只列出了前 %2 条；另有 %3 个错误、%4 个警告没有列出，"
                  "改正以上各条后再检查一次，就会列出它们",
                  {file,
-                  std::to_string(std::count_if(
-                      result.findings.begin(), result.findings.end(),
-                      [](const Finding &f) { return f.severity != Severity::Note; })),
+                  std::to_string(
+                      std::count_if(result.findings.begin(), result.findings.end(),
+                                    [](const Finding &f) { return f.severity != Severity::Note; })),
                   std::to_string(result.unlistedErrors), std::to_string(result.unlistedWarnings)}));
     }
-    printLine(
-        fill("%1: %2 条记录，%3 个错误，%4 个警告%5",
-             {file, std::to_string(result.records.size()), std::to_string(result.errorCount()),
-              std::to_string(result.warningCount()),
-              result.spreadsheet ? fill("（工作表「%1」）", {result.sheet})
-              : result.encoding.empty() ? std::string()
-                                        : fill("（编码 %1）", {result.encoding})}));
+    printLine(fill("%1: %2 条记录，%3 个错误，%4 个警告%5",
+                   {file, std::to_string(result.records.size()),
+                    std::to_string(result.errorCount()), std::to_string(result.warningCount()),
+                    result.spreadsheet        ? fill("（工作表「%1」）", {result.sheet})
+                    : result.encoding.empty() ? std::string()
+                                              : fill("（编码 %1）", {result.encoding})}));
     return !result.hasErrors();
 }
 
