@@ -9,8 +9,8 @@
 // limits; a violation says what broke and aborts, so libFuzzer keeps the
 // input.
 #include "roster/intake/RosterIntake.h"
-#include "roster/intake/RosterIntake.h"
 #include "roster/sheet/CellName.h"
+#include "roster/sheet/FileKind.h"
 #include "roster/sheet/Xlsx.h"
 
 #include <zlib.h>
