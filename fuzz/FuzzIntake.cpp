@@ -8,6 +8,7 @@
 #include "roster/intake/Masking.h"
 #include "roster/intake/RosterIntake.h"
 #include "roster/intake/Sealer.h"
+#include "roster/sheet/FileKind.h"
 #include "tests/support/IntakeQt.h"
 
 #include <QByteArray>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 using namespace roster;
@@ -611,6 +613,14 @@ Declared declaredOptions(const QByteArray &bytes, const Decoded &decoded)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    // A zip or OLE signature makes the file a workbook, which fuzz_xlsx
+    // takes through the intake; here it must only be refused or read.
+    if (roster::sheet::sniffFileKind(std::span(reinterpret_cast<const unsigned char *>(data),
+                                               size)) != roster::sheet::FileKind::Text) {
+        const QtIntake kind = intake(bytes);
+        CHECK(!kind.findings.empty() || !kind.records.empty());
+        return 0;
+    }
     const Decoded decodedText = checkDecoding(bytes);
     if (decodedText.ok())
         checkCsv(decodedText.text);
