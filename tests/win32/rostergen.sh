@@ -89,6 +89,7 @@ while IFS='|' read -r name want args; do
         fail "$name: ${problems[*]}"
     fi
 done <<'CASES'
+the sample roster written out|0|sample
 release of the sample at the test strength|0|release --in sample.csv --out out --title 笔试成绩查询
 check of a roster that holds a pair twice|1|check small.csv
 check of a roster that needs its options|1|check confirmed.csv
