@@ -1,8 +1,9 @@
 # The Windows tree (CMAKE_SYSTEM_NAME Windows, cmake/toolchains/MinGW64.cmake):
 # the runtime core, the toolkit-free form, the Win32 front-end: the stock
-# score-query.exe, with no roster in it, which the release step stamps; and
+# score-query.exe, with no roster in it, which the release step stamps; the
+# office's tool rostergen.exe, the same sources as the Linux rostergen; and
 # the tests that run on Windows (under Wine here) or on what the tree built.
-# From the Linux tree it takes the icon and the host tools only.
+# From the Linux tree it takes the icon and, for the tests, the host tools.
 
 include(${CMAKE_CURRENT_LIST_DIR}/HostBuild.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Publisher.cmake)
@@ -20,12 +21,22 @@ add_link_options(-static)
 enable_testing()
 
 add_subdirectory(roster/core)
-# The program's own payload, and the stampers (cross-built: they stay
-# toolkit-free C++ that a Windows tool can use).
+add_subdirectory(app/form)
+# The page's headers, for the page's stamp in rostergen.exe.
+add_subdirectory(app/web)
+# The program's own payload, and the stampers (cross-built: toolkit-free
+# C++ that rostergen.exe uses as rostergen does).
 add_subdirectory(image)
 
-add_subdirectory(app/form)
 add_subdirectory(app/win32)
+
+# rostergen.exe: a console program, static like score-query.exe, with the
+# part of libunistring that tools/deps/libunistring.sh builds.
+include(${CMAKE_CURRENT_LIST_DIR}/Unistring.cmake)
+add_subdirectory(roster/values)
+add_subdirectory(roster/intake)
+add_subdirectory(tools/common)
+add_subdirectory(tools/rostergen)
 
 if(SCORE_QUERY_BUILD_TESTS)
     include(${CMAKE_SOURCE_DIR}/tests/win32/WindowsTree.cmake)

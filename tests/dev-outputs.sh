@@ -3,8 +3,8 @@
 # the output folders (build/release/, build/packages/) after each kind of
 # success and failure. A copy of the dev script (with the real package lists
 # and .exe packaging beside it) runs against stand-ins for cmake, cpack, the
-# libsodium build and the package tools, so a row costs no compiler: a
-# failed configure, a failed stock build of any of the three trees, a
+# libsodium and libunistring builds and the package tools, so a row costs
+# no compiler: a failed configure, a failed stock build of any of the three trees, a
 # release step that fails (a roster that does not seal or prove) before or
 # after writing, a packaging that fails half-way, and missing packages must
 # all leave no release or package of an earlier run; a package run writes
@@ -20,10 +20,13 @@ mkdir -p "$stubs" "$project/tools/deps" "$project/tools/win32"
 cp "$src/dev" "$project/" || exit 2
 cp "$src/tools/deps/packages.sh" "$project/tools/deps/" || exit 2
 cp "$src/tools/win32/package-exe.sh" "$project/tools/win32/" || exit 2
-# The Windows tree's and the web page's libsodium, as when already built.
+# The Windows tree's and the web page's libsodium, and rostergen.exe's
+# libunistring, as when already built.
 printf '#!/usr/bin/env bash\nmkdir -p "$2/$1" && echo "libsodium.sh: up to date"\n' \
     >"$project/tools/deps/libsodium.sh"
-chmod +x "$project/tools/deps/libsodium.sh"
+printf '#!/usr/bin/env bash\nmkdir -p "$1/mingw-unistring" && echo "libunistring.sh: up to date"\n' \
+    >"$project/tools/deps/libunistring.sh"
+chmod +x "$project/tools/deps/libsodium.sh" "$project/tools/deps/libunistring.sh"
 
 # --- stand-ins ----------------------------------------------------------------
 stub() { # stub NAME BODY: an executable NAME on the front of PATH

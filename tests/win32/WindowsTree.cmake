@@ -31,11 +31,18 @@ set_tests_properties(test_win32_fonts_dpi PROPERTIES TIMEOUT 60)
 # Configuring against a missing, unbuilt or foreign Linux tree stops clearly.
 add_test(NAME test_win32_host_build
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/host-build.sh ${CMAKE_SOURCE_DIR} ${SCORE_QUERY_HOST_BUILD}
-        ${SCORE_QUERY_SODIUM_ROOT})
+        ${SCORE_QUERY_SODIUM_ROOT} ${SCORE_QUERY_UNISTRING_ROOT})
 set_tests_properties(test_win32_host_build PROPERTIES TIMEOUT 120)
 
 # The program driven from outside, and what the .exe carries of the roster.
 include(${CMAKE_CURRENT_LIST_DIR}/ProgramTests.cmake)
+
+# rostergen.exe against the Linux tree's rostergen, on the same inputs: a
+# release of the sample, findings, Chinese file and folder names.
+add_test(NAME test_win32_rostergen
+    COMMAND ${_sq_in_session} ${CMAKE_CURRENT_LIST_DIR}/rostergen.sh $<TARGET_FILE:rostergen>
+        ${SCORE_QUERY_HOST_BUILD}/bin ${SCORE_QUERY_HOST_BUILD}/stock ${CMAKE_SOURCE_DIR})
+set_tests_properties(test_win32_rostergen PROPERTIES TIMEOUT 300)
 
 # Payloads stamped into the stock .exe files and found there under Wine.
 include(${CMAKE_SOURCE_DIR}/tests/image/WindowsTree.cmake)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# host-build.sh SOURCE_DIR HOST_BUILD SODIUM_ROOT: the Windows tree's
+# host-build.sh SOURCE_DIR HOST_BUILD SODIUM_ROOT UNISTRING_ROOT: the Windows tree's
 # configure step against the Linux tree it takes its icon and host tools
 # from. Without one, with a folder that is none, with one configured but not
 # built, and with one of another checkout, it must stop with a message that
@@ -7,10 +7,10 @@
 # build takes none of that tree's build values: its version resource is the
 # project's, and a changed title in the Linux tree changes nothing here.
 set -uo pipefail
-[ $# -eq 3 ] || { echo "usage: host-build.sh SOURCE_DIR HOST_BUILD SODIUM_ROOT" >&2; exit 2; }
+[ $# -eq 4 ] || { echo "usage: host-build.sh SOURCE_DIR HOST_BUILD SODIUM_ROOT UNISTRING_ROOT" >&2; exit 2; }
 src=$(cd "$1" && pwd) || exit 2
 host=$(cd "$2" && pwd) || exit 2
-sodium=$3
+sodium=$3 unistring=$4
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/host-build.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 # shellcheck source=../support/checks.sh
@@ -24,7 +24,7 @@ configure() {
     n=$((n + 1))
     local dir=$tmp/tree-$n log=$tmp/tree-$n.log
     cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchains/MinGW64.cmake" \
-        -DSCORE_QUERY_SODIUM_ROOT="$sodium" "$@" >"$log" 2>&1
+        -DSCORE_QUERY_SODIUM_ROOT="$sodium" -DSCORE_QUERY_UNISTRING_ROOT="$unistring" "$@" >"$log" 2>&1
     local rc=$?
     if [ "$expect" = ok ]; then
         if [ $rc -eq 0 ]; then pass "$what: configures"; else

@@ -54,7 +54,8 @@ std::string Args::value(std::string_view name) const
 
 std::optional<std::uint64_t> Args::number(std::string_view name) const
 {
-    std::string_view text = value(name);
+    const std::string given = value(name);
+    std::string_view text = given;
     // ASCII white space around it, as the tools have always taken it.
     const auto space = [](char c) {
         return c == ' ' || (c >= '\t' && c <= '\r');
