@@ -169,7 +169,7 @@ constexpr std::string_view kSaveAsUtf8Hint =
 // The spaces a clerk types are said by name alone; the rest by code too.
 std::string spaceName(char32_t c)
 {
-    return c < 0x80 ? invisibleName(c) : charText(c);
+    return c < 0x80 && csv::isWhiteSpace(c) ? invisibleName(c) : charText(c);
 }
 
 // White space, and the invisible characters that come along with text
@@ -192,8 +192,8 @@ Check checkInvisible(int field, std::u16string_view v)
     CodePoints it(v);
     for (int i = 1; it.next(&c); ++i) {
         if (isInvisible(c)) {
-            return problem(fill("%1中间第 %2 个字符是%3", {fieldName(field), num(i), spaceName(c)}) +
-                           fix(c));
+            return problem(
+                fill("%1中间第 %2 个字符是%3", {fieldName(field), num(i), spaceName(c)}) + fix(c));
         }
     }
     return {};

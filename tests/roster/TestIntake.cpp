@@ -400,7 +400,8 @@ void TestIntake::badInput_data()
     add("soft hyphen in ticket", withField(1, Ticket, QStringLiteral("202401\u00AD00102")), E, 3,
         kTicketColumn, QStringLiteral("准考证号中间第 7 个字符是U+00AD（软连字符）"));
     add("bom before ticket", withField(1, Ticket, QStringLiteral("\uFEFF20240100102")), E, 3,
-        kTicketColumn, QStringLiteral("准考证号开头有U+FEFF（零宽不换行空格）；值中不应有空白字符"));
+        kTicketColumn,
+        QStringLiteral("准考证号开头有U+FEFF（零宽不换行空格）；值中不应有空白字符"));
     add("isolate after name", withField(1, Name, QStringLiteral("王芳\u2069")), E, 3, kNameColumn,
         QStringLiteral("姓名末尾有U+2069（方向隔离结束）；这个字符看不见"), QStringLiteral("王芳"));
     add("override in name", withField(1, Name, QStringLiteral("王\u202E芳")), E, 3, kNameColumn,
