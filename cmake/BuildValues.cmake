@@ -72,7 +72,7 @@ set(SCORE_QUERY_KDF_OPSLIMIT "${SQ_DEFAULT_OPSLIMIT}" CACHE STRING "Argon2id pas
 set(SCORE_QUERY_KDF_MEMLIMIT_MIB "${SQ_DEFAULT_MEMLIMIT_MIB}" CACHE STRING "Argon2id memory per guess in MiB")
 set(SCORE_QUERY_BUILD_SEED "" CACHE STRING
     "Seed for salts and nonces; same roster, values and seed give a byte-identical build (empty: random, kept in the build tree)")
-option(SCORE_QUERY_ROSTER_STRICT "Treat roster form findings (names, ticket numbers) as errors" ON)
+option(SCORE_QUERY_ROSTER_STRICT "Treat findings on the form of names as errors (OFF: warnings; tickets of another form than 11 digits stay errors)" ON)
 set(SCORE_QUERY_SCORE_DECIMALS "${SQ_DEFAULT_SCORE_DECIMALS}" CACHE STRING "Most decimals a score has")
 set(SCORE_QUERY_SCORE_MAX "${SQ_DEFAULT_SCORE_MAX}" CACHE STRING "Full mark of the examination: no score is above it")
 # A number cell keeps 15 significant digits, so an ID that was once a number

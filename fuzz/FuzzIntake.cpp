@@ -375,9 +375,10 @@ void checkAccepted(const QtIntake &r, const IntakeOptions &options, const QStrin
         CHECK_DETAIL(isDeclaredScore(rec.score, options), rec.score);
         for (const char32_t c : codePoints(rec.name))
             CHECK_DETAIL(!isNonNameCharacter(c), rec.name);
+        // A ticket the candidate cannot type is never sealed, in any mode.
+        CHECK_DETAIL(rec.ticket.size() == 11 && isAsciiDigits(rec.ticket), rec.ticket);
+        CHECK(text.contains(rec.ticket));
         if (options.strict) {
-            CHECK(rec.ticket.size() == 11 && isAsciiDigits(rec.ticket));
-            CHECK(text.contains(rec.ticket));
             const std::vector<char32_t> name = codePoints(rec.name);
             CHECK(name.size() >= 2 && name.size() <= 4);
             for (const char32_t c : name)

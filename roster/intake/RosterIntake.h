@@ -35,10 +35,10 @@ struct Finding
 
 struct IntakeOptions
 {
-    // Off: findings on the form of names and ticket numbers become warnings.
-    // Scores, lost characters, unconfirmed IDs ending in 000, emptiness,
-    // white space, decoding and duplicates stay errors: relaxing them could
-    // seal a wrong value.
+    // Off: findings on the form of names become warnings. Tickets, scores,
+    // lost characters, unconfirmed IDs ending in 000, emptiness, white space,
+    // decoding and duplicates stay errors: relaxing them could seal a wrong
+    // value, or a ticket no candidate can type.
     bool strict = true;
     // Test fixtures only: the same pair (and so the same numbers) on two
     // records becomes a warning, so the first-match rule can be tested.

@@ -50,7 +50,7 @@ int usage()
                     "                 [选项] [--jobs N]\n") +
         releaseUsage() +
         fill("选项:\n"
-             "  --no-strict             姓名和准考证号的写法问题只作警告\n"
+             "  --no-strict             姓名的写法问题只作警告（准考证号仍须是 11 位数字）\n"
              "  --score-decimals N      成绩最多 N 位小数（0 到 %1，默认 %2）\n"
              "  --score-max N           满分（%3 到 %4，默认 %5）\n"
              "  --confirm-id ID[;ID…]   已核对的、末尾为 000 的身份证号（可重复）\n"
