@@ -59,7 +59,9 @@ _sq_build_values_stop("${_sq_rc}" "${_sq_problems}")
 include("${CMAKE_BINARY_DIR}/buildvalues/defaults.cmake")
 
 set(SCORE_QUERY_ROSTER "${CMAKE_SOURCE_DIR}/roster/sample-roster.csv"
-    CACHE FILEPATH "Roster CSV exported from the office's spreadsheet")
+    CACHE FILEPATH "The office's roster: its .xlsx workbook, or a CSV UTF-8 export")
+set(SCORE_QUERY_ROSTER_SHEET "" CACHE STRING
+    "The sheet of the .xlsx roster to read (empty: the first)")
 set(SCORE_QUERY_VERSION "" CACHE STRING
     "Release version N.N.N[+tag] (empty: the project's version and a digest of the sealed tables)")
 set(SCORE_QUERY_APP_TITLE "${SQ_DEFAULT_TITLE}"
@@ -70,7 +72,7 @@ set(SCORE_QUERY_KDF_OPSLIMIT "${SQ_DEFAULT_OPSLIMIT}" CACHE STRING "Argon2id pas
 set(SCORE_QUERY_KDF_MEMLIMIT_MIB "${SQ_DEFAULT_MEMLIMIT_MIB}" CACHE STRING "Argon2id memory per guess in MiB")
 set(SCORE_QUERY_BUILD_SEED "" CACHE STRING
     "Seed for salts and nonces; same roster, values and seed give a byte-identical build (empty: random, kept in the build tree)")
-option(SCORE_QUERY_ROSTER_STRICT "Treat roster form findings (names, ticket numbers) as errors" ON)
+option(SCORE_QUERY_ROSTER_STRICT "Treat findings on the form of names as errors (OFF: warnings; tickets of another form than 11 digits stay errors)" ON)
 set(SCORE_QUERY_SCORE_DECIMALS "${SQ_DEFAULT_SCORE_DECIMALS}" CACHE STRING "Most decimals a score has")
 set(SCORE_QUERY_SCORE_MAX "${SQ_DEFAULT_SCORE_MAX}" CACHE STRING "Full mark of the examination: no score is above it")
 # A number cell keeps 15 significant digits, so an ID that was once a number
@@ -82,10 +84,14 @@ set(SCORE_QUERY_CONFIRMED_IDS "" CACHE STRING
 # The messages are for the office's staff, who read Chinese; each names the
 # variable to correct.
 get_filename_component(SCORE_QUERY_ROSTER "${SCORE_QUERY_ROSTER}" ABSOLUTE)
-if(NOT EXISTS "${SCORE_QUERY_ROSTER}" OR IS_DIRECTORY "${SCORE_QUERY_ROSTER}")
+if(IS_DIRECTORY "${SCORE_QUERY_ROSTER}")
+    message(FATAL_ERROR " SCORE_QUERY_ROSTER（名单）：「${SCORE_QUERY_ROSTER}」是一个文件夹，不是名单文件。\n"
+        " 请写出文件夹里名单文件的名字，\n"
+        " 例如 -DSCORE_QUERY_ROSTER=\"${SCORE_QUERY_ROSTER}/名单.xlsx\"。")
+elseif(NOT EXISTS "${SCORE_QUERY_ROSTER}")
     message(FATAL_ERROR " SCORE_QUERY_ROSTER（名单）：找不到名单文件「${SCORE_QUERY_ROSTER}」。\n"
-        " 请把导出的 CSV 文件放到这里，或者在命令里写明它的位置，\n"
-        " 例如 -DSCORE_QUERY_ROSTER=\"$PWD/名单.csv\"。")
+        " 请把名单的 .xlsx 工作簿（或 CSV UTF-8 文件）放到这里，或者在命令里写明它的位置，\n"
+        " 例如 -DSCORE_QUERY_ROSTER=\"$PWD/名单.xlsx\"。")
 endif()
 
 if(SCORE_QUERY_BUILD_SEED STREQUAL "")

@@ -61,6 +61,9 @@ endif()
 if(NOT SCORE_QUERY_ROSTER_STRICT)
     list(APPEND _sq_release_args --no-strict)
 endif()
+if(NOT SCORE_QUERY_ROSTER_SHEET STREQUAL "")
+    list(APPEND _sq_release_args --sheet "${SCORE_QUERY_ROSTER_SHEET}")
+endif()
 
 # The packages' changelog and man page, gzip -9n as Debian wants them, with
 # the version the release wrote.

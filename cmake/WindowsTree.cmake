@@ -7,7 +7,8 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/HostBuild.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Publisher.cmake)
-# zlib, minizip and expat, cross-built beside libsodium.
+# SQ::zlib, SQ::minizip and SQ::expat from their cross-built copies, for
+# rostergen.exe's .xlsx reader.
 include(${CMAKE_CURRENT_LIST_DIR}/SheetLibraries.cmake)
 
 # Windows 7 SP1 is the oldest target: newer functions are looked up at run
@@ -30,9 +31,11 @@ add_subdirectory(image)
 add_subdirectory(app/win32)
 
 # rostergen.exe: a console program, static like score-query.exe, with the
-# part of libunistring that tools/deps/libunistring.sh builds.
+# part of libunistring that tools/deps/libunistring.sh builds, and the .xlsx
+# reader on the cross-built zlib, minizip and expat.
 include(${CMAKE_CURRENT_LIST_DIR}/Unistring.cmake)
 add_subdirectory(roster/values)
+add_subdirectory(roster/sheet)
 add_subdirectory(roster/intake)
 add_subdirectory(tools/common)
 add_subdirectory(tools/rostergen)

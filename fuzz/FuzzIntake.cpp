@@ -8,6 +8,7 @@
 #include "roster/intake/Masking.h"
 #include "roster/intake/RosterIntake.h"
 #include "roster/intake/Sealer.h"
+#include "roster/sheet/FileKind.h"
 #include "tests/support/IntakeQt.h"
 
 #include <QByteArray>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 using namespace roster;
@@ -373,9 +375,10 @@ void checkAccepted(const QtIntake &r, const IntakeOptions &options, const QStrin
         CHECK_DETAIL(isDeclaredScore(rec.score, options), rec.score);
         for (const char32_t c : codePoints(rec.name))
             CHECK_DETAIL(!isNonNameCharacter(c), rec.name);
+        // A ticket the candidate cannot type is never sealed, in any mode.
+        CHECK_DETAIL(rec.ticket.size() == 11 && isAsciiDigits(rec.ticket), rec.ticket);
+        CHECK(text.contains(rec.ticket));
         if (options.strict) {
-            CHECK(rec.ticket.size() == 11 && isAsciiDigits(rec.ticket));
-            CHECK(text.contains(rec.ticket));
             const std::vector<char32_t> name = codePoints(rec.name);
             CHECK(name.size() >= 2 && name.size() <= 4);
             for (const char32_t c : name)
@@ -428,8 +431,9 @@ QString expectedFormat(const QtFinding &f)
         where += u':' + QString::number(f.line);
     if (f.line > 0 && f.column > 0)
         where += u':' + QString::number(f.column);
-    const QString severity =
-        f.severity == Severity::Error ? QStringLiteral("错误") : QStringLiteral("警告");
+    const QString severity = f.severity == Severity::Error     ? QStringLiteral("错误")
+                             : f.severity == Severity::Warning ? QStringLiteral("警告")
+                                                               : QStringLiteral("提示");
     return where + QStringLiteral(": ") + severity + QStringLiteral(": ") + f.message;
 }
 
@@ -439,15 +443,20 @@ void checkResult(const QByteArray &bytes, const Decoded &decoded, const QtIntake
                  const IntakeOptions &options, bool masks)
 {
     const int lastLine = 1 + lineBreaks(bytes, bytes.size());
-    CHECK(r.findings.size() <= size_t(kMaxListedFindings));
+    // Notes say what the intake did and are never cut off.
+    const auto listed = std::count_if(r.findings.begin(), r.findings.end(), [](const QtFinding &f) {
+        return f.severity != Severity::Note;
+    });
+    CHECK(listed <= kMaxListedFindings);
     CHECK(r.unlistedErrors >= 0 && r.unlistedWarnings >= 0);
     if (r.unlistedErrors + r.unlistedWarnings > 0)
-        CHECK(r.findings.size() == size_t(kMaxListedFindings));
+        CHECK(listed == kMaxListedFindings);
 
     QStringList formatted;
     int previousLine = 0;
     for (const QtFinding &f : r.findings) {
-        CHECK(f.severity == Severity::Error || f.severity == Severity::Warning);
+        CHECK(f.severity == Severity::Error || f.severity == Severity::Warning ||
+              f.severity == Severity::Note);
         CHECK(f.line >= previousLine);
         previousLine = f.line;
         CHECK(f.line >= 0 && f.line <= lastLine);
@@ -605,6 +614,14 @@ Declared declaredOptions(const QByteArray &bytes, const Decoded &decoded)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    // A zip or OLE signature makes the file a workbook, which fuzz_xlsx
+    // takes through the intake; here it must only be refused or read.
+    if (roster::sheet::sniffFileKind(std::span(reinterpret_cast<const unsigned char *>(data),
+                                               size)) != roster::sheet::FileKind::Text) {
+        const QtIntake kind = intake(bytes);
+        CHECK(!kind.findings.empty() || !kind.records.empty());
+        return 0;
+    }
     const Decoded decodedText = checkDecoding(bytes);
     if (decodedText.ok())
         checkCsv(decodedText.text);

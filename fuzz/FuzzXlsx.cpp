@@ -8,6 +8,7 @@
 // What the reader gives must keep the shape its header promises, within the
 // limits; a violation says what broke and aborts, so libFuzzer keeps the
 // input.
+#include "roster/intake/RosterIntake.h"
 #include "roster/sheet/CellName.h"
 #include "roster/sheet/FileKind.h"
 #include "roster/sheet/Xlsx.h"
@@ -243,6 +244,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             checkRead(bytes, other, limits);
             CHECK(!other.ok() || other.workbook.sheet.name == name);
         }
+        // The workbooks this target makes reach the intake's typed cells,
+        // which CSV mutations never build; every finding holds a message and
+        // an error-free roster has one record per row below the header.
+        const roster::IntakeResult intake = roster::checkRoster(
+            std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+        CHECK(intake.spreadsheet);
+        for (const roster::Finding &f : intake.findings)
+            CHECK(!f.message.empty() && f.line >= 0 && f.column >= 0);
+        CHECK(intake.hasErrors() || intake.records.size() < first.workbook.sheet.rows.size());
     }
     return 0;
 }

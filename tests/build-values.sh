@@ -145,7 +145,7 @@ refused "SCORE_QUERY_KDF_OPSLIMIT（遍数）× SCORE_QUERY_KDF_MEMLIMIT_MIB（�
     -DSCORE_QUERY_KDF_OPSLIMIT=1 -DSCORE_QUERY_KDF_MEMLIMIT_MIB=64
 refused "SCORE_QUERY_KDF_MEMLIMIT_MIB（内存）「8192」不对。" -DSCORE_QUERY_KDF_MEMLIMIT_MIB=8192
 refused "SCORE_QUERY_ROSTER（名单）：找不到名单文件「$tmp/no-such.csv」。" -DSCORE_QUERY_ROSTER="$tmp/no-such.csv"
-refused "SCORE_QUERY_ROSTER（名单）：找不到名单文件「$src/roster」。" -DSCORE_QUERY_ROSTER="$src/roster"
+refused "SCORE_QUERY_ROSTER（名单）：「$src/roster」是一个文件夹，不是名单文件。" -DSCORE_QUERY_ROSTER="$src/roster"
 refused "SCORE_QUERY_APP_TITLE（标题）不能为空。" -DSCORE_QUERY_APP_TITLE=
 refused 'SCORE_QUERY_APP_TITLE（标题）中不能有英文双引号 "、反斜杠 \ 或换行。' '-DSCORE_QUERY_APP_TITLE=a"b'
 refused "SCORE_QUERY_BUILD_SEED（种子）「a b」不对。" '-DSCORE_QUERY_BUILD_SEED=a b'

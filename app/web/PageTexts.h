@@ -23,8 +23,8 @@ inline constexpr std::u16string_view kNoScript =
 namespace web {
 
 // The most characters the ID-card and ticket boxes take: an ID has 18, a
-// ticket of the strict intake 11; the rest is room for longer tickets of a
-// relaxed roster. A paste is cut here rather than handed to the engine whole.
+// ticket 11, with room to spare. A paste is cut here rather than handed to
+// the engine whole.
 inline constexpr int kNumberBoxMaxLength = 32;
 
 } // namespace web

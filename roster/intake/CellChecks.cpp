@@ -16,7 +16,6 @@ namespace {
 // Longer values are described by their length only, so one huge cell cannot
 // blow up a message.
 constexpr int kMaxShownChars = 40;
-constexpr int kTicketLength = 11;
 constexpr int kOldestBirthYear = 1900;
 constexpr int kExamYear = 2024;
 
@@ -166,48 +165,43 @@ Check formProblem(std::string message)
 constexpr std::string_view kSaveAsUtf8Hint =
     "请在电子表格中另存为“CSV UTF-8（逗号分隔）”后重新导出";
 
+// The spaces a clerk types are said by name alone; the rest by code too.
 std::string spaceName(char32_t c)
 {
-    switch (c) {
-    case ' ':
-        return "空格";
-    case '\t':
-        return "制表符";
-    case '\n':
-    case '\r':
-        return "换行";
-    case 0x3000:
-        return "全角空格（U+3000）";
-    case 0xA0:
-        return "不换行空格（U+00A0）";
-    default:
-        if ((c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF || c == 0x180E)
-            return fill("不可见的零宽字符（%1）", {codeText(c)});
-        return fill("空白字符（%1）", {codeText(c)});
-    }
+    return c < 0x80 && csv::isWhiteSpace(c) ? invisibleName(c) : charText(c);
 }
 
-Check checkWhiteSpace(int field, std::u16string_view v)
+// White space, and the invisible characters that come along with text
+// copied from a web page or a chat: a cell holding one is never what the
+// candidate types.
+Check checkInvisible(int field, std::u16string_view v)
 {
-    const std::string fix = "；值中不应有空白字符，请删去";
+    const auto fix = [](char32_t c) {
+        return std::string(csv::isWhiteSpace(c) ? "；值中不应有空白字符，请删去"
+                                                : "；这个字符看不见，多半是复制文字时带进来的，"
+                                                  "请删去");
+    };
     char32_t c = 0;
     CodePoints(v).next(&c);
-    if (csv::isWhiteSpace(c))
-        return problem(fill("%1开头有%2", {fieldName(field), spaceName(c)}) + fix);
+    if (isInvisible(c))
+        return problem(fill("%1开头有%2", {fieldName(field), spaceName(c)}) + fix(c));
     const char32_t last = lastCodePoint(v);
-    if (csv::isWhiteSpace(last))
-        return problem(fill("%1末尾有%2", {fieldName(field), spaceName(last)}) + fix);
+    if (isInvisible(last))
+        return problem(fill("%1末尾有%2", {fieldName(field), spaceName(last)}) + fix(last));
     CodePoints it(v);
     for (int i = 1; it.next(&c); ++i) {
-        if (csv::isWhiteSpace(c)) {
+        if (isInvisible(c)) {
             return problem(
-                fill("%1中间第 %2 个字符是%3", {fieldName(field), num(i), spaceName(c)}) + fix);
+                fill("%1中间第 %2 个字符是%3", {fieldName(field), num(i), spaceName(c)}) + fix(c));
         }
     }
     return {};
 }
 
 constexpr std::string_view kTextFormatHint = "请在电子表格中把该列设为文本格式后重新导出";
+
+// What an ID ending in 000 is checked against: never the spreadsheet.
+constexpr std::string_view kIdSource = "考生的身份证或报名资料";
 
 // "?", "？" and U+FFFD are what a save in an encoding that cannot hold a
 // character leaves of it; no field of a roster holds one for real.
@@ -321,9 +315,10 @@ Check checkIdCard(std::u16string_view v, const CellRules &rules)
             fill("身份证号%1的校验位应为 %2，实为 %3；",
                  {shown(IdField, v), std::string(1, char(expected)), std::string(1, char(v[17]))}));
         if (zeros) {
-            c.message += "号码末尾是 000，多半是电子表格把它当成了数字：数字格式只"
-                         "保留 15 位有效数字，后 3 位已经丢失；请把该列设为文本"
-                         "格式，从原始资料重新输入或粘贴号码";
+            c.message += fill("号码末尾是 000，多半是电子表格把它当成了数字：数字格式只"
+                              "保留 15 位有效数字，后 3 位已经丢失，不能确认；请把该列设为"
+                              "文本格式，对照%1重新输入（或从报名系统导出的文件粘贴）号码",
+                              {std::string(kIdSource)});
             c.numericId = true;
         } else {
             c.message += "可能有数字录错";
@@ -332,33 +327,37 @@ Check checkIdCard(std::u16string_view v, const CellRules &rules)
         return c;
     }
     // One time in eleven a rounded number still has a right check digit;
-    // only the office's records can tell it from a real one.
+    // only the card or the registration record can tell it from a real one.
+    // The spreadsheet cannot: it holds the rounded number itself.
     if (zeros && !rules.confirmed.contains(std::u16string(v))) {
-        Check c =
-            problem(fill("身份证号%1末尾是 000：电子表格的数字格式只保留 15 位有效数字，身份证号"
-                         "若曾存为数字，后 3 位就会变成 000，而这样的号码约有十一分之一仍能通过"
-                         "校验位检查；请核对原始资料，确认无误后在 SCORE_QUERY_CONFIRMED_IDS "
-                         "中列出（检查时用 rostergen check --confirm-id 号码）",
-                         {shown(IdField, v)}));
+        Check c = problem(
+            fill("身份证号%1末尾是 000：号码若曾存为数字（数字只保留 15 位有效数字），后 3 位"
+                 "就会变成 000，校验位也可能仍对；请对照%2逐位核对，不能以电子表格为准："
+                 "一致才在 SCORE_QUERY_CONFIRMED_IDS 中列出（检查时用 rostergen check "
+                 "--confirm-id 号码），不一致就改正",
+                 {shown(IdField, v), std::string(kIdSource)}));
         c.numericId = true;
         return c;
     }
     return {};
 }
 
+// Errors in every mode: a candidate types the ticket printed on the
+// admission card, 11 digits, so a ticket of any other form can never be
+// found.
 Check checkTicket(std::u16string_view v)
 {
     const int n = characterCount(v);
     if (isAsciiDigits(v)) {
         if (n < kTicketLength) {
-            return formProblem(
+            return problem(
                 fill("准考证号%1只有 %2 位，应为 11 位数字；可能是电子表格把它当成了数字，"
                      "去掉了开头的 0，",
                      {shown(TicketField, v), num(n)}) +
                 std::string(kTextFormatHint));
         }
         if (n > kTicketLength) {
-            return formProblem(
+            return problem(
                 fill("准考证号%1有 %2 位，应为 11 位数字", {shown(TicketField, v), num(n)}));
         }
         return {};
@@ -367,7 +366,7 @@ Check checkTicket(std::u16string_view v)
     char32_t c = 0;
     for (int i = 1; it.next(&c); ++i) {
         if (!isAsciiDigit(c)) {
-            return formProblem(
+            return problem(
                 fill("准考证号第 %1 个字符是%2，不是数字；应为 11 位数字", {num(i), charText(c)}));
         }
     }
@@ -490,7 +489,7 @@ Check checkCell(int field, std::u16string_view v, const CellRules &rules)
     }
     Check c = checkLostCharacter(field, v, rules.gb18030);
     if (!c.found)
-        c = checkWhiteSpace(field, v);
+        c = checkInvisible(field, v);
     if (!c.found && field != NameField)
         c = checkSpreadsheetNumber(field, v);
     if (!c.found && field != NameField)

@@ -1,7 +1,7 @@
 // The checks of one cell of the office's roster, each on its own: a missing
-// value, characters lost in saving, stray spaces, the spreadsheet's number
-// formatting, full-width input, then the form of an ID-card number, ticket
-// number, name or score. What needs the whole file (the header, duplicates,
+// value, characters lost in saving, stray spaces and invisible characters,
+// the spreadsheet's number formatting, full-width input, then the form of an
+// ID-card number, ticket number, name or score. What needs the whole file (the header, duplicates,
 // the confirmed numbers, the record limit) is the intake's bookkeeping in
 // RosterIntake.cpp. Messages are in Chinese (UTF-8) and show values only
 // masked.
@@ -16,6 +16,9 @@
 namespace roster::cells {
 
 enum Field { IdField, TicketField, NameField, ScoreField, kFields };
+
+// Digits of an examination ticket number.
+inline constexpr int kTicketLength = 11;
 
 // The column's name as the header writes it: 身份证号, 准考证号, 姓名, 成绩.
 std::string fieldName(int field);
@@ -35,7 +38,7 @@ bool mayBeInName(char32_t c);
 struct Check
 {
     bool found = false;
-    bool formOnly = false; // a form finding the non-strict build lets pass
+    bool formOnly = false; // a name's form, which the non-strict build lets pass
     std::string message;
     bool numericId = false;  // an ID cell that shows the spreadsheet took it for a number
     bool checkDigit = false; // a check-digit finding that does not yet say so
@@ -50,9 +53,9 @@ struct CellRules
 };
 
 // The first applicable check of a cell, in order of what is most likely the
-// real cause: a missing value, characters lost in saving, stray spaces, the
-// spreadsheet's number formatting, full-width input, and only then the form
-// of the value.
+// real cause: a missing value, characters lost in saving, stray spaces and
+// invisible characters, the spreadsheet's number formatting, full-width
+// input, and only then the form of the value.
 Check checkCell(int field, std::u16string_view v, const CellRules &rules);
 
 } // namespace roster::cells

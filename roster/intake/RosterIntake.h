@@ -1,6 +1,8 @@
-// Intake of the office's roster: the spreadsheet's CSV export (UTF-8 with or
-// without BOM, or GB18030; CRLF or LF; RFC 4180 quoting) read into records and
-// checked before anything is sealed. rostergen's `check` and the build run the
+// Intake of the office's roster: the spreadsheet itself (.xlsx, one sheet,
+// typed cells) or its CSV export (UTF-8 with or without BOM, or GB18030;
+// CRLF or LF; RFC 4180 quoting), told apart by the file's first bytes, read
+// into one table of cells (CellTable.h) and checked before anything is
+// sealed. rostergen's `check` and the build run the
 // same checks; a roster with any error is never sealed. The checks of one
 // cell are in CellChecks.h, the masks in Masking.h; this is the bookkeeping
 // of the whole file.
@@ -19,22 +21,24 @@
 
 namespace roster {
 
-enum class Severity { Warning, Error };
+// A note says what the intake did (a sheet chosen, a header read under
+// another name) and counts as neither.
+enum class Severity { Warning, Error, Note };
 
 struct Finding
 {
     Severity severity = Severity::Error;
-    int line = 0;   // 1-based line of the file; 0 for the file as a whole
-    int column = 0; // 1-based character column in that line; 0 if none
+    int line = 0;   // 1-based line of the file (.xlsx: row number); 0 for the file as a whole
+    int column = 0; // 1-based character column in that line (.xlsx: column number); 0 if none
     std::string message;
 };
 
 struct IntakeOptions
 {
-    // Off: findings on the form of names and ticket numbers become warnings.
-    // Scores, lost characters, unconfirmed IDs ending in 000, emptiness,
-    // white space, decoding and duplicates stay errors: relaxing them could
-    // seal a wrong value.
+    // Off: findings on the form of names become warnings. Tickets, scores,
+    // lost characters, unconfirmed IDs ending in 000, emptiness, white space,
+    // decoding and duplicates stay errors: relaxing them could seal a wrong
+    // value, or a ticket no candidate can type.
     bool strict = true;
     // Test fixtures only: the same pair (and so the same numbers) on two
     // records becomes a warning, so the first-match rule can be tested.
@@ -47,6 +51,11 @@ struct IntakeOptions
     // records. A number cell keeps 15 significant digits, so an 18-digit ID
     // typed into one ends in 000; unlisted, such an ID is refused.
     std::vector<std::u16string> confirmedIds;
+    // .xlsx: the sheet to read; empty for the first one.
+    std::string sheetName;
+    // The name the office gave the file, for saying when its content is
+    // not what the name says; may be empty.
+    std::string fileName;
 };
 
 inline constexpr int kMaxListedFindings = 1000;
@@ -56,6 +65,8 @@ struct IntakeResult
     std::vector<RosterRecord> records; // in file order; complete only without errors
     std::vector<Finding> findings;     // in line order
     std::string encoding;              // "UTF-8", "UTF-8 (BOM)" or "GB18030"; empty if undecodable
+    bool spreadsheet = false;          // read from an .xlsx
+    std::string sheet;                 // .xlsx: the sheet read
     // A hopeless file would give a finding per cell; past the first
     // kMaxListedFindings only these counts grow, so a report stays readable.
     int unlistedErrors = 0;
@@ -68,7 +79,10 @@ struct IntakeResult
 
 IntakeResult checkRoster(std::string_view fileBytes, const IntakeOptions &options = {});
 
-// "FILE:LINE:COLUMN: 错误: message" (or 警告); LINE and COLUMN left out when 0.
-std::string formatFinding(std::string_view fileName, const Finding &finding);
+// "FILE:LINE:COLUMN: 错误: message" (or 警告, 提示); LINE and COLUMN left out
+// when 0. From an .xlsx (`spreadsheet`) "FILE:第 LINE 行 D5: 错误: message",
+// the cell named as the spreadsheet names it.
+std::string formatFinding(std::string_view fileName, const Finding &finding,
+                          bool spreadsheet = false);
 
 } // namespace roster

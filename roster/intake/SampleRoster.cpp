@@ -285,9 +285,16 @@ std::u16string drawName(Rng &rng, int length)
     const auto given = [&rng] {
         return kGivenChars[size_t(rng.below(int(kGivenChars.size())))];
     };
-    if (length == 4)
-        return std::u16string(kCompoundSurnames[size_t(rng.below(int(kCompoundSurnames.size())))]) +
-               given() + given();
+    if (length == 4) {
+        // Drawn in this order, the last character first, as the committed
+        // sample was: written as one sum, the order was the compiler's, and
+        // a Clang build drew another sample.
+        const char16_t last = given();
+        const char16_t second = given();
+        const std::u16string_view surname =
+            kCompoundSurnames[size_t(rng.below(int(kCompoundSurnames.size())))];
+        return std::u16string(surname) + second + last;
+    }
     std::u16string name(1, kSurnames[size_t(rng.below(int(kSurnames.size())))]);
     for (int i = 1; i < length; ++i)
         name += given();

@@ -148,12 +148,42 @@ bool isDateFormatCode(std::string_view code)
     return false;
 }
 
+int shownDecimals(std::string_view code)
+{
+    bool placeholders = false;
+    bool afterPoint = false;
+    int decimals = 0;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        if (c == ';') {
+            break;
+        } else if (c == '"' || c == '[') {
+            const std::size_t close = code.find(c == '"' ? '"' : ']', i + 1);
+            if (close == std::string_view::npos)
+                break;
+            i = close;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;
+        } else if (c == '0' || c == '#' || c == '?') {
+            placeholders = true;
+            if (afterPoint)
+                ++decimals;
+        } else if (c == '.') {
+            afterPoint = true;
+        } else if (c == 'E' || c == 'e') {
+            break;
+        }
+    }
+    return placeholders ? decimals : -1;
+}
+
 NumberFormat makeNumberFormat(int id, std::string code)
 {
     NumberFormat f;
     f.id = id;
     f.date = isDateFormatCode(code);
     f.text = code == "@";
+    f.decimals = f.date || f.text ? -1 : shownDecimals(code);
     f.code = std::move(code);
     return f;
 }

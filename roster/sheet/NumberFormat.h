@@ -25,11 +25,17 @@ struct NumberFormat
     bool date = false;
     // "@": the cell shows its value as text.
     bool text = false;
+    // The decimals a number is rounded to when shown ("0" 0, "#,##0.00" 2),
+    // or -1 when the format shows it as stored ("General", text, dates).
+    int decimals = -1;
 };
 
 // The code of a built-in format as Chinese Excel shows it, or empty.
 std::string_view builtInFormatCode(int id);
 bool isDateFormatCode(std::string_view code);
+// The decimals that the first section of `code` shows, or -1 when it has no
+// digit placeholders (General, text).
+int shownDecimals(std::string_view code);
 NumberFormat makeNumberFormat(int id, std::string code);
 
 // The styles part, read for its cell formats' number formats.

@@ -176,6 +176,8 @@ private Q_SLOTS:
     void handlesLargeInputs();
     void survivesMutatedInput();
     void namesTakeTheCharactersQtDid();
+    void namesInvisibleCharacters_data();
+    void namesInvisibleCharacters();
 };
 
 void TestIntake::acceptsTemplate_data()
@@ -380,15 +382,38 @@ void TestIntake::badInput_data()
     add("leading space", withField(1, Id, u' ' + id), E, 3, 1, QStringLiteral("身份证号开头有空格"),
         id);
     add("trailing ideographic space", withField(1, Name, QStringLiteral("王芳　")), E, 3,
-        kNameColumn, QStringLiteral("姓名末尾有全角空格（U+3000）"), QStringLiteral("王芳"));
+        kNameColumn, QStringLiteral("姓名末尾有U+3000（全角空格）"), QStringLiteral("王芳"));
     add("inner ideographic space", withField(1, Name, QStringLiteral("王　芳")), E, 3, kNameColumn,
-        QStringLiteral("姓名中间第 2 个字符是全角空格"));
+        QStringLiteral("姓名中间第 2 个字符是U+3000（全角空格）"));
     add("inner nbsp", withField(1, Ticket, QStringLiteral("202401\u00A000102")), E, 3,
-        kTicketColumn, QStringLiteral("准考证号中间第 7 个字符是不换行空格（U+00A0）"));
+        kTicketColumn, QStringLiteral("准考证号中间第 7 个字符是U+00A0（不换行空格）"));
     add("trailing tab", withField(1, Score, QStringLiteral("0\t")), E, 3, kScoreColumn,
         QStringLiteral("成绩末尾有制表符"));
     add("zero width", withField(1, Name, QStringLiteral("王\u200B芳")), E, 3, kNameColumn,
-        QStringLiteral("零宽字符（U+200B）"));
+        QStringLiteral("姓名中间第 2 个字符是U+200B（零宽空格）；值中不应有空白字符"));
+    // Invisible characters that come along with copied text are named, in
+    // every field, and never printed bare.
+    QString marked = id;
+    marked.insert(7, QChar(0x200E));
+    add("direction mark in id", withField(1, Id, marked), E, 3, 1,
+        QStringLiteral("身份证号中间第 8 个字符是U+200E（从左到右标记）；这个字符看不见"), id);
+    add("soft hyphen in ticket", withField(1, Ticket, QStringLiteral("202401\u00AD00102")), E, 3,
+        kTicketColumn, QStringLiteral("准考证号中间第 7 个字符是U+00AD（软连字符）"));
+    add("bom before ticket", withField(1, Ticket, QStringLiteral("\uFEFF20240100102")), E, 3,
+        kTicketColumn,
+        QStringLiteral("准考证号开头有U+FEFF（零宽不换行空格）；值中不应有空白字符"));
+    add("isolate after name", withField(1, Name, QStringLiteral("王芳\u2069")), E, 3, kNameColumn,
+        QStringLiteral("姓名末尾有U+2069（方向隔离结束）；这个字符看不见"), QStringLiteral("王芳"));
+    add("override in name", withField(1, Name, QStringLiteral("王\u202E芳")), E, 3, kNameColumn,
+        QStringLiteral("姓名中间第 2 个字符是U+202E（从右到左强制）"));
+    add("arabic letter mark in score", withField(1, Score, QStringLiteral("8\u061C5")), E, 3,
+        kScoreColumn, QStringLiteral("成绩中间第 2 个字符是U+061C（阿拉伯字母标记）"));
+    add("control character in id", withField(1, Id, id.left(9) + QChar(0x01) + id.mid(9)), E, 3, 1,
+        QStringLiteral("身份证号中间第 10 个字符是U+0001（控制字符）"), id);
+    add("unnamed format character", withField(1, Name, QStringLiteral("王\uFFF9芳")), E, 3,
+        kNameColumn, QStringLiteral("姓名中间第 2 个字符是U+FFF9（格式字符）"));
+    add("invisible after closing quote", withField(1, Name, QStringLiteral("\"王芳\"\u200B")), E, 3,
+        kNameColumn + 4, QStringLiteral("结束引号后面还有字符U+200B（零宽空格）"));
 
     add("scientific id", withField(1, Id, QStringLiteral("3.40102E+17")), E, 3, 1,
         QStringLiteral("科学计数法"));
@@ -514,16 +539,19 @@ void TestIntake::badInput_data()
 
     const QString zeros = idEnding000(QStringLiteral("340102"), QStringLiteral("19920301"));
     add("id ending 000", withField(1, Id, zeros), E, 3, 1,
-        QStringLiteral("身份证号「340102********6000」末尾是 000：电子表格的数字格式只保留 15 位"
-                       "有效数字"),
+        QStringLiteral("身份证号「340102********6000」末尾是 000：号码若曾存为数字（数字只保留 "
+                       "15 位有效数字），后 3 位就会变成 000"),
         zeros);
     add("id ending 000 says how", withField(1, Id, zeros), E, 3, 1,
-        QStringLiteral("请核对原始资料，确认无误后在 SCORE_QUERY_CONFIRMED_IDS 中列出"), zeros);
+        QStringLiteral("请对照考生的身份证或报名资料逐位核对，不能以电子表格为准：一致才在 "
+                       "SCORE_QUERY_CONFIRMED_IDS 中列出"),
+        zeros);
     // Rounded and wrong: 34010219920301100 has check character 7.
     const QString roundedWrong = QStringLiteral("340102199203011000");
     add("id ending 000, wrong check", withField(1, Id, roundedWrong), E, 3, 1,
         QStringLiteral("校验位应为 7，实为 0；号码末尾是 000，多半是电子表格把它当成了数字：数字"
-                       "格式只保留 15 位有效数字，后 3 位已经丢失"),
+                       "格式只保留 15 位有效数字，后 3 位已经丢失，不能确认；请把该列设为文本格式，"
+                       "对照考生的身份证或报名资料重新输入"),
         roundedWrong);
 
     QList<Rec> pair = t;
@@ -630,10 +658,16 @@ void TestIntake::nonStrictDemotesFormFindings_data()
                                 << true;
     QTest::newRow("name 〇") << withField(1, Name, QStringLiteral("李〇")) << 3 << kNameColumn
                              << true;
+    // Nor are tickets: a candidate types the 11 digits of the admission card,
+    // so a ticket of another form could never be found.
     QTest::newRow("ticket short") << withField(1, Ticket, QStringLiteral("2024010010")) << 3
-                                  << kTicketColumn << true;
+                                  << kTicketColumn << false;
+    QTest::newRow("ticket long") << withField(1, Ticket, QStringLiteral("202401001020")) << 3
+                                 << kTicketColumn << false;
     QTest::newRow("ticket letter")
-        << withField(1, Ticket, QStringLiteral("K2024010010")) << 3 << kTicketColumn << true;
+        << withField(1, Ticket, QStringLiteral("K2024010010")) << 3 << kTicketColumn << false;
+    QTest::newRow("ticket direction mark")
+        << withField(1, Ticket, QStringLiteral("20240100102\u200E")) << 3 << kTicketColumn << false;
 
     // Scores are never relaxed: a wrong form would be shown as it stands.
     QTest::newRow("score zero") << withField(1, Score, QStringLiteral("85.50")) << 3 << kScoreColumn
@@ -725,11 +759,12 @@ void TestIntake::nonStrictDemotesFormFindings()
 
 void TestIntake::nonStrictStillFindsDuplicates()
 {
-    // Ten-digit tickets pass with a warning in a non-strict build, but two
-    // records under one ticket still cannot be sealed.
+    // Rare names pass with a warning in a non-strict build, but two records
+    // under one ticket still cannot be sealed.
     QList<Rec> t = templateRecords();
-    t[0].ticket = QStringLiteral("2024010011");
-    t[2].ticket = QStringLiteral("2024010011");
+    t[0].name = QStringLiteral("王");
+    t[2].name = QStringLiteral("阿依·木");
+    t[2].ticket = t[0].ticket;
     IntakeOptions options;
     options.strict = false;
     const QtIntake result = intake(toCsv(t), options);
@@ -737,11 +772,13 @@ void TestIntake::nonStrictStillFindsDuplicates()
     QCOMPARE(result.errorCount(), 1);
     QCOMPARE(result.findings.size(), size_t(3));
     QCOMPARE(result.findings[0].line, 2);
+    QCOMPARE(result.findings[0].severity, Severity::Warning);
     QCOMPARE(result.findings[1].line, 4);
-    QCOMPARE(result.findings[1].severity, Severity::Warning);
+    QCOMPARE(result.findings[1].column, kTicketColumn);
+    QCOMPARE(result.findings[1].severity, Severity::Error);
+    QVERIFY(result.findings[1].message.contains(QStringLiteral("准考证号与第 2 行重复")));
     QCOMPARE(result.findings[2].line, 4);
-    QCOMPARE(result.findings[2].severity, Severity::Error);
-    QVERIFY(result.findings[2].message.contains(QStringLiteral("准考证号与第 2 行重复")));
+    QCOMPARE(result.findings[2].severity, Severity::Warning);
 }
 
 void TestIntake::allowDuplicatePairs()
@@ -857,7 +894,7 @@ void TestIntake::findingsUnderOptions_data()
 
     // IDs ending in 000: refused in both modes unless confirmed.
     both("unconfirmed 000", withField(1, Id, zeros),
-         {QStringLiteral("3:1:E:末尾是 000：电子表格的数字格式只保留 15 位有效数字")}, {zeros});
+         {QStringLiteral("3:1:E:末尾是 000：号码若曾存为数字")}, {zeros});
     for (const bool strict : {true, false}) {
         row(strict ? "confirmed 000, strict" : "confirmed 000, relaxed", withField(1, Id, zeros),
             strict, 2, 100, {zeros}, {});
@@ -919,6 +956,61 @@ void TestIntake::findingsUnderOptions_data()
     row("check digit alone", withField(3, Id, withWrongCheck(t[3].id)), true, 2, 100, {},
         {QStringLiteral("5:1:E:可能有数字录错")});
 
+    // A file with signs of numeric ID cells: no confirmation lets a 000 pass.
+    QList<Rec> numeric = rounded;
+    numeric[3].id = QStringLiteral("3.40102E+17");
+    row("confirmation refused beside scientific id", toCsv(numeric), true, 2, 100, {zeros},
+        {QStringLiteral("0:0:E:不能确认末尾为 000 的身份证号：本文件的身份证号列有被电子表格当成过"
+                        "数字的迹象（如第 5 行）"),
+         QStringLiteral("5:1:E:科学计数法")},
+        {zeros});
+    QString cut;
+    for (int sequence = 100; sequence <= 900 && cut.isEmpty(); sequence += 100) {
+        const QString id = idWith(QStringLiteral("440305"), QStringLiteral("19930405"), sequence);
+        if (id[17] != u'0')
+            cut = id.left(17) + u'0';
+    }
+    numeric = rounded;
+    numeric[3].id = cut;
+    row("confirmation refused beside 000 with wrong check digit", toCsv(numeric), true, 2, 100,
+        {zeros}, {QStringLiteral("0:0:E:迹象（如第 5 行）"), QStringLiteral("5:1:E:末尾是 000")},
+        {zeros, cut});
+    numeric = rounded;
+    numeric[3].id = t[3].id;
+    row("confirmation kept beside a right 000", toCsv(numeric), true, 2, 100, {zeros}, {}, {zeros});
+
+    // A fault in most of a column is said once, first, naming the column.
+    QList<Rec> zeroed = t;
+    const QStringList trailing{QStringLiteral("80.50"), QStringLiteral("70.10"),
+                               QStringLiteral("60.20"), QStringLiteral("90.30")};
+    for (int i = 0; i < 4; ++i)
+        zeroed[i].score = trailing[i];
+    row("whole column", toCsv(zeroed), true, 2, 100, {},
+        {QStringLiteral("0:0:N:成绩列（第 4 列）的 4 条记录中有 4 条是同一个问题"),
+         at(2, kScoreColumn, "E", QStringLiteral("末尾多余的 0")),
+         at(3, kScoreColumn, "E", QStringLiteral("末尾多余的 0")),
+         at(4, kScoreColumn + 2, "E", QStringLiteral("末尾多余的 0")),
+         at(5, kScoreColumn, "E", QStringLiteral("末尾多余的 0"))});
+    zeroed[1].score = t[1].score;
+    zeroed[2].score = t[2].score;
+    row("half a column", toCsv(zeroed), true, 2, 100, {},
+        {at(2, kScoreColumn, "E", QStringLiteral("末尾多余的 0")),
+         at(5, kScoreColumn, "E", QStringLiteral("末尾多余的 0"))});
+
+    // A title above the header, and the header as offices write it.
+    row("title row and header names",
+        toText(t,
+               QStringLiteral("2024年霁县招聘笔试成绩表,,,\n身份证号码,准考证号,考生姓名,笔试成绩"))
+            .toUtf8(),
+        true, 2, 100, {},
+        {QStringLiteral("1:0:N:是标题，不是表头，已跳过"),
+         QStringLiteral("2:1:N:表头「身份证号码」按「身份证号」读取"),
+         QStringLiteral("2:12:N:表头「考生姓名」按「姓名」读取"),
+         QStringLiteral("2:17:N:表头「笔试成绩」按「成绩」读取")});
+    row("no header under a title: nothing skipped",
+        toText(t, QStringLiteral("2024年霁县招聘笔试成绩表")).toUtf8(), true, 2, 100, {},
+        {QStringLiteral("1:0:E:表头缺少必需的列")});
+
     // A GB18030 file is still read; a "?" in it says which encoding lost it.
     QList<Rec> gb = t;
     gb[1].name = QStringLiteral("王?");
@@ -961,12 +1053,19 @@ void TestIntake::findingsUnderOptions()
         QCOMPARE(f.column, parts[1].toInt());
         const bool error = parts[2] == u"E";
         errors = errors || error;
-        QCOMPARE(f.severity, error ? Severity::Error : Severity::Warning);
+        QCOMPARE(f.severity, error              ? Severity::Error
+                             : parts[2] == u"N" ? Severity::Note
+                                                : Severity::Warning);
         QVERIFY2(f.message.contains(parts.mid(3).join(u':')), qPrintable(f.message));
     }
     QCOMPARE(result.hasErrors(), errors);
+    // Every line but the header and the titles above it is a record.
+    const auto titles =
+        std::count_if(result.findings.begin(), result.findings.end(), [](const QtFinding &f) {
+            return f.severity == Severity::Note && f.line > 0 && f.column == 0;
+        });
     if (!errors)
-        QCOMPARE(int(result.records.size()), int(csv.count('\n')) - 1);
+        QCOMPARE(int(result.records.size()), int(csv.count('\n')) - 1 - int(titles));
     const QStringList hidden = secrets + templateIds();
     for (const QString &line : got) {
         for (const QString &s : hidden)
@@ -1171,7 +1270,14 @@ void TestIntake::handlesLargeInputs()
     for (int i = 0; i < 5000; ++i)
         hopeless += QStringLiteral("a,b,c,d\n");
     const QtIntake bad = intake(hopeless.toUtf8());
-    QCOMPARE(bad.findings.size(), size_t(kMaxListedFindings));
+    // Past the cut-off only the notes on whole columns are added, first.
+    const auto listed =
+        std::count_if(bad.findings.begin(), bad.findings.end(),
+                      [](const QtFinding &f) { return f.severity != Severity::Note; });
+    QCOMPARE(listed, kMaxListedFindings);
+    QCOMPARE(bad.findings.size() - size_t(listed), size_t(cells::kFields));
+    QCOMPARE(bad.findings.front().severity, Severity::Note);
+    QVERIFY(bad.findings.front().message.contains(QStringLiteral("整列")));
     QCOMPARE(bad.errorCount(), 5000 * 4);
     QVERIFY(bad.hasErrors());
 }
@@ -1264,6 +1370,57 @@ void TestIntake::namesTakeTheCharactersQtDid()
             differ << QString::fromStdString(codeText(c));
     }
     QVERIFY2(differ.isEmpty(), qPrintable(differ.join(u' ')));
+}
+
+void TestIntake::namesInvisibleCharacters_data()
+{
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<QString>("text");
+
+    const auto add = [](uint code, const char *text) {
+        QTest::newRow(qPrintable(QString::fromStdString(codeText(code))))
+            << code << QString::fromUtf8(text);
+    };
+    add(0x41, "「A」");
+    add(0x4E00, "「一」");
+    add(0x20000, "「\U00020000」");
+    add(0xFFFD, "「\uFFFD」"); // visible, and named by the lost-character check
+    add(0x20, "U+0020（空格）");
+    add(0x09, "U+0009（制表符）");
+    add(0x0D, "U+000D（回车符）");
+    add(0x7F, "U+007F（控制字符）");
+    add(0x00A0, "U+00A0（不换行空格）");
+    add(0x00AD, "U+00AD（软连字符）");
+    add(0x061C, "U+061C（阿拉伯字母标记）");
+    add(0x180E, "U+180E（蒙古文元音分隔符）");
+    add(0x2003, "U+2003（长空格）");
+    add(0x200B, "U+200B（零宽空格）");
+    add(0x200C, "U+200C（零宽不连字）");
+    add(0x200D, "U+200D（零宽连字）");
+    add(0x200E, "U+200E（从左到右标记）");
+    add(0x200F, "U+200F（从右到左标记）");
+    add(0x202A, "U+202A（从左到右嵌入）");
+    add(0x202B, "U+202B（从右到左嵌入）");
+    add(0x202C, "U+202C（方向格式结束）");
+    add(0x202D, "U+202D（从左到右强制）");
+    add(0x202E, "U+202E（从右到左强制）");
+    add(0x2060, "U+2060（零宽词连接符）");
+    add(0x2066, "U+2066（从左到右隔离）");
+    add(0x2067, "U+2067（从右到左隔离）");
+    add(0x2068, "U+2068（首强字符隔离）");
+    add(0x2069, "U+2069（方向隔离结束）");
+    add(0x3000, "U+3000（全角空格）");
+    add(0xFEFF, "U+FEFF（零宽不换行空格）");
+    add(0xE0001, "U+E0001（格式字符）");
+    add(0xDC00, "U+DC00（不成对的代理项）");
+}
+
+void TestIntake::namesInvisibleCharacters()
+{
+    QFETCH(uint, code);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(charText(code)), text);
+    QCOMPARE(isInvisible(code), !text.startsWith(u'「'));
 }
 
 QTEST_APPLESS_MAIN(TestIntake)

@@ -289,17 +289,22 @@ void TestSealing::longReportSaysWhatIsNotListed()
 
 void TestSealing::findingIsPrintedWhole()
 {
-    // A score shown as it stands may hold a NUL, which once ended the line.
+    // A header shown as it stands may hold a NUL, which once ended the line;
+    // in a value the NUL is named instead.
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("nul.csv"));
-    static const char kCsv[] = "身份证号,准考证号,姓名,成绩\n"
-                               "340822199001010018,24030100101,张伟,8\0005\n";
+    static const char kCsv[] = "身份证号,准考证号,姓名,成绩,备\000注\n"
+                               "340822199001010018,24030100101,张伟,8\0005,x\n";
     QVERIFY(writeFile(csv, QByteArray(kCsv, sizeof kCsv - 1)));
     const Run check = rostergen({QStringLiteral("check"), csv});
     QCOMPARE(check.exitCode, 1);
-    QVERIFY2(check.err.contains(QStringLiteral("成绩「8") + QChar(0) +
-                                QStringLiteral("5」不是有效的成绩；应为 0 到 100 的数")),
+    QVERIFY2(check.err.contains(QStringLiteral("第 5 列「备") + QChar(0) +
+                                QStringLiteral("注」不是需要的列，已忽略\n")),
              qPrintable(check.err));
+    QVERIFY2(
+        check.err.contains(QStringLiteral("成绩中间第 2 个字符是U+0000（空字符）；这个字符看不见，"
+                                          "多半是复制文字时带进来的，请删去\n")),
+        qPrintable(check.err));
 }
 
 QTEST_GUILESS_MAIN(TestSealing)

@@ -1,5 +1,6 @@
-# sq_xlsx_cases(<target> <folder> [SEEDS]): <target> writes the sheet
-# reader's test workbooks (with SEEDS: the fuzzer's seeds) into <folder> by
+# sq_xlsx_cases(<target> <folder> [SEEDS | ROSTER <csv>]): <target> writes
+# the sheet reader's test workbooks (with SEEDS: the fuzzer's seeds; with
+# ROSTER: <csv> as offices keep it, and its true values) into <folder> by
 # tests/support/make-xlsx.py, under a Python that has Debian's openpyxl (a
 # python3 first on PATH may be another one, without it).
 include_guard(GLOBAL)
@@ -20,15 +21,21 @@ endif()
 
 function(sq_xlsx_cases target folder)
     set(script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/make-xlsx.py")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "SEEDS" "ROSTER" "")
     set(args "${folder}")
-    if("SEEDS" IN_LIST ARGN)
-        set(args --seeds "${folder}")
-    endif()
-    # Both write roster.xlsx, and all their files at once.
+    # Each writes all its files at once; one of them stands for the rest.
     set(stamp "${folder}/roster.xlsx")
+    set(depends "${script}")
+    if(arg_SEEDS)
+        set(args --seeds "${folder}")
+    elseif(arg_ROSTER)
+        set(args --roster "${arg_ROSTER}" "${folder}")
+        set(stamp "${folder}/truth.csv")
+        list(APPEND depends "${arg_ROSTER}")
+    endif()
     add_custom_command(OUTPUT "${stamp}"
         COMMAND "${SQ_OPENPYXL_PYTHON}" "${script}" ${args}
-        DEPENDS "${script}"
+        DEPENDS ${depends}
         COMMENT "make-xlsx.py ${args}"
         VERBATIM)
     add_custom_target(${target} DEPENDS "${stamp}")

@@ -9,7 +9,12 @@ changed afterwards, at named places, to what Excel writes.
     make-xlsx.py OUT_DIR          the test cases, one file each
     make-xlsx.py --seeds OUT_DIR  small valid workbooks for the fuzzer, whole
                                   and as parts (fuzz/FuzzXlsx.cpp)
+    make-xlsx.py --roster ROSTER.csv OUT_DIR
+                                  the roster as an office keeps it, in the
+                                  ways that a CSV export gets wrong, and
+                                  truth.csv, what each record must answer
 """
+import csv
 import datetime
 import io
 import re
@@ -396,9 +401,142 @@ def seeds():
     return out
 
 
+# --- rosters as offices keep them ------------------------------------------------
+
+ID_WEIGHTS = [7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2]
+
+
+def check_character(first17):
+    return "10X98765432"[sum(int(c) * w for c, w in zip(first17, ID_WEIGHTS)) % 11]
+
+
+def read_roster(path):
+    with open(path, encoding="utf-8-sig", newline="") as f:
+        rows = list(csv.reader(f))
+    return rows[1:]
+
+
+def zero_tickets(records):
+    """The tickets' common prefix replaced by one that begins with 0: a
+    ticket typed into a number cell loses it."""
+    tickets = [r[1] for r in records]
+    prefix = tickets[0]
+    for t in tickets:
+        while not t.startswith(prefix):
+            prefix = prefix[:-1]
+    assert prefix and prefix[0] != "0", prefix
+    new = "0" + prefix[1:]
+    return [[r[0], new + r[1][len(prefix):], r[2], r[3]] for r in records]
+
+
+def score_value(text):
+    if text == "缺考":
+        return text
+    return int(text) if "." not in text else float(text)
+
+
+def office_sheet(records, numeric_ids=(), numeric_tickets=(), title=True,
+                 id_header="身份证号码", score_format="0"):
+    """The list under a merged title row, with the score column shown at
+    `score_format`; the rows numbered in `numeric_ids` / `numeric_tickets`
+    (0-based) have that cell as a number, the others as text."""
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "成绩"
+    first = 1
+    if title:
+        ws["A1"] = "2024年霁县教师招聘笔试成绩表"
+        ws.merge_cells("A1:D1")
+        first = 2
+    for col, name in enumerate([id_header, "准考证号", "姓名", "成绩"], 1):
+        ws.cell(row=first, column=col, value=name)
+    for i, (id_, ticket, name, score) in enumerate(records):
+        row = first + 1 + i
+        c = ws.cell(row=row, column=1, value=int(id_) if i in numeric_ids else id_)
+        c.number_format = "0" if i in numeric_ids else "@"
+        c = ws.cell(row=row, column=2, value=int(ticket) if i in numeric_tickets else ticket)
+        c.number_format = "0" if i in numeric_tickets else "@"
+        ws.cell(row=row, column=3, value=name)
+        c = ws.cell(row=row, column=4, value=score_value(score))
+        c.number_format = score_format
+    return wb, ws, first
+
+
+def truth_csv(records):
+    out = io.StringIO()
+    w = csv.writer(out, lineterminator="\n")
+    w.writerow(["身份证号", "准考证号", "姓名", "成绩"])
+    w.writerows(records)
+    return out.getvalue().encode("utf-8")
+
+
+def as_excel(wb, keep_inline=()):
+    members = members_of(saved(wb))
+    share_strings(members, keep_inline)
+    return zip_of(members)
+
+
+def confirm_ids(count):
+    """Valid IDs whose last three characters are 000."""
+    out = []
+    for month in range(1, 13):
+        for day in range(1, 29):
+            for area in ("340826", "340811", "110105", "440305"):
+                for seq in range(0, 10):
+                    f17 = "%s1990%02d%02d%d00" % (area, month, day, seq)
+                    if check_character(f17) == "0":
+                        out.append(f17 + "0")
+                        break
+                if len(out) == count:
+                    return out
+    return out
+
+
+def office_rosters(sample):
+    records = zero_tickets(read_roster(sample))
+    files = {"truth.csv": truth_csv(records)}
+
+    # (a) the scores shown at 0 decimals, stored as they are.
+    files["a-shown-rounded.xlsx"] = as_excel(office_sheet(records)[0])
+
+    # (b) the same with the IDs typed into number cells (those ending in X
+    # cannot be one).
+    numeric = {i for i, r in enumerate(records) if r[0][-1] != "X"}
+    files["b-numeric-ids.xlsx"] = as_excel(office_sheet(records, numeric_ids=numeric)[0])
+
+    # (c) planted faults, one a row, in a short list.
+    few = [list(r) for r in records[:12]]
+    few[5][3] = "45.555"
+    few[6][2] = few[6][2][0] + "\u200b" + few[6][2][1:]
+    wb, ws, first = office_sheet(few, numeric_tickets={1}, score_format="0.0")
+    row = lambda i: first + 1 + i
+    ws.cell(row=row(2), column=4, value=datetime.date(2024, 6, 15)).number_format = "yyyy-mm-dd"
+    ws.cell(row=row(3), column=4, value=True)
+    ws.cell(row=row(4), column=4, value="=80+0.5")
+    ws.row_dimensions[row(8)].hidden = True
+    ws.row_dimensions[row(9)].hidden = True
+    files["c-faults.xlsx"] = as_excel(wb)
+    files["c-faults.txt"] = "\n".join([
+        "B%d" % row(1), "D%d" % row(2), "D%d" % row(3), "D%d" % row(4), "D%d" % row(5),
+        "C%d" % row(6), "%d、%d" % (row(8), row(9))]).encode() + b"\n"
+
+    # (d) IDs that truly end in 000, confirmed; then the same list in which
+    # another ID is a number cell.
+    confirmed = confirm_ids(2)
+    need = [list(r) for r in records[:20]]
+    need[3][0], need[11][0] = confirmed
+    files["d-confirm.xlsx"] = as_excel(office_sheet(need)[0])
+    files["d-confirm-numeric.xlsx"] = as_excel(
+        office_sheet(need, numeric_ids={7} if need[7][0][-1] != "X" else {8})[0])
+    files["d-confirmed-ids.txt"] = ("\n".join(confirmed) + "\n").encode()
+    return files
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == "--seeds":
         files, folder = seeds(), Path(argv[2])
+    elif len(argv) == 4 and argv[1] == "--roster":
+        files, folder = office_rosters(argv[2]), Path(argv[3])
     elif len(argv) == 2:
         files, folder = cases(), Path(argv[1])
     else:

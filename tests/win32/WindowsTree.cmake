@@ -50,7 +50,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/ProgramTests.cmake)
 # release of the sample, findings, Chinese file and folder names.
 add_test(NAME test_win32_rostergen
     COMMAND ${_sq_in_session} ${CMAKE_CURRENT_LIST_DIR}/rostergen.sh $<TARGET_FILE:rostergen>
-        ${SCORE_QUERY_HOST_BUILD}/bin ${SCORE_QUERY_HOST_BUILD}/stock ${CMAKE_SOURCE_DIR})
+        ${SCORE_QUERY_HOST_BUILD}/bin ${SCORE_QUERY_HOST_BUILD}/stock ${CMAKE_SOURCE_DIR}
+        ${SCORE_QUERY_HOST_BUILD}/tests/office-xlsx)
 set_tests_properties(test_win32_rostergen PROPERTIES TIMEOUT 300)
 
 # Payloads stamped into the stock .exe files and found there under Wine.

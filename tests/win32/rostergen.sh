@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# rostergen.sh ROSTERGEN.exe HOST_BIN STOCK_DIR SOURCE_DIR: rostergen.exe
+# rostergen.sh ROSTERGEN.exe HOST_BIN STOCK_DIR SOURCE_DIR OFFICE_XLSX: rostergen.exe
 # under Wine against the Linux tree's rostergen (HOST_BIN) on the same
 # inputs, case by case from the table below. Each case runs both in folders
 # laid out alike (the same relative names, the stock programs of STOCK_DIR
@@ -8,10 +8,11 @@
 # and the progress lines, which follow the clock, are left out), and for a
 # release the same files, whose payloads (taken out by the host's stamp)
 # are byte-identical. Among the cases, a roster 名单.csv in a folder 发布,
-# given to --in and --out.
+# given to --in and --out, and the workbooks make-xlsx.py --roster wrote
+# into OFFICE_XLSX (the Linux tree's tests/office-xlsx).
 set -uo pipefail
-[ $# -eq 4 ] || { echo "usage: rostergen.sh ROSTERGEN.exe HOST_BIN STOCK_DIR SOURCE_DIR" >&2; exit 2; }
-exe=$1 host=$2 stock=$3 src=$4
+[ $# -eq 5 ] || { echo "usage: rostergen.sh ROSTERGEN.exe HOST_BIN STOCK_DIR SOURCE_DIR OFFICE_XLSX" >&2; exit 2; }
+exe=$1 host=$2 stock=$3 src=$4 office=$5
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/rostergen-win32.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 # shellcheck source=../support/checks.sh
@@ -26,6 +27,7 @@ for side in linux windows; do
     cp "$fixtures/small-roster.csv" "$tmp/$side/small.csv"
     cp "$fixtures/confirmed-roster.csv" "$tmp/$side/confirmed.csv"
     cp "$fixtures/asan-roster.csv" "$tmp/$side/发布/名单.csv"
+    cp "$office"/*.xlsx "$office"/*.txt "$office/truth.csv" "$tmp/$side/"
 done
 
 # run SIDE ARGS...: one rostergen of SIDE in its folder; its streams in
@@ -89,6 +91,7 @@ while IFS='|' read -r name want args; do
         fail "$name: ${problems[*]}"
     fi
 done <<'CASES'
+the sample roster written out|0|sample
 release of the sample at the test strength|0|release --in sample.csv --out out --title 笔试成绩查询
 check of a roster that holds a pair twice|1|check small.csv
 check of a roster that needs its options|1|check confirmed.csv
@@ -97,6 +100,11 @@ a wrong build value|1|release --in sample.csv --out out --title 笔试"成绩
 a roster that is not there|1|check 没有这个名单.csv
 check of 发布/名单.csv|0|check 发布/名单.csv
 release of 发布/名单.csv into 发布/输出|0|release --in 发布/名单.csv --out 发布/输出 --title 测试标题
+release of the .xlsx with 0-decimal scores|0|release --in a-shown-rounded.xlsx --out out --title 测试标题
+check of the .xlsx with numeric IDs|1|check b-numeric-ids.xlsx
+check of the .xlsx with planted faults|1|check c-faults.xlsx
+check of the .xlsx needing confirmations|0|check --confirm-file d-confirmed-ids.txt d-confirm.xlsx
+the same with a numeric ID cell|1|check --confirm-file d-confirmed-ids.txt d-confirm-numeric.xlsx
 CASES
 check "the release in 发布/输出 is there" test -f "$tmp/windows/发布/输出/SHA256SUMS"
 

@@ -4,6 +4,9 @@
 #include "roster/intake/Utf.h"
 #include "tools/common/Files.h"
 
+#include <algorithm>
+#include <filesystem>
+
 namespace roster::tools {
 
 std::vector<std::string> arguments(int argc, char **argv)
@@ -84,7 +87,7 @@ Names intakeFlags()
 
 Names intakeValues()
 {
-    return {"--score-decimals", "--score-max", "--confirm-id", "--confirm-file"};
+    return {"--score-decimals", "--score-max", "--confirm-id", "--confirm-file", "--sheet"};
 }
 
 namespace {
@@ -104,6 +107,7 @@ std::optional<IntakeOptions> intakeOptions(const Args &a, std::string_view tool,
     *exitCode = 2;
     IntakeOptions o;
     o.strict = !a.flag("--no-strict");
+    o.sheetName = a.value("--sheet");
     const auto refused = [&tool](const std::string &message) {
         printLine(std::string(tool) + ": " + message);
         return std::nullopt;
@@ -143,6 +147,21 @@ std::optional<IntakeOptions> intakeOptions(const Args &a, std::string_view tool,
 
 std::optional<std::string> readInput(std::string_view path)
 {
+    // The office gives a name by hand: say what to do, not only what failed.
+    std::error_code ec;
+    const std::filesystem::path p = pathOf(path);
+    if (std::filesystem::is_directory(p, ec)) {
+        printLine(fill("%1: 错误: 这是一个文件夹，不是名单文件；请写出文件夹里名单文件的名字，"
+                       "例如 %1/名单.xlsx",
+                       {path}));
+        return std::nullopt;
+    }
+    if (!std::filesystem::exists(p, ec)) {
+        printLine(fill("%1: 错误: 找不到这个文件；请检查文件名和所在的文件夹是否写对"
+                       "（名单应为 .xlsx 工作簿或 CSV 文件，文件名要带上扩展名）",
+                       {path}));
+        return std::nullopt;
+    }
     std::string error;
     std::optional<std::string> bytes = readFile(path, &error);
     if (!bytes)
@@ -153,20 +172,24 @@ std::optional<std::string> readInput(std::string_view path)
 bool reportIntake(std::string_view file, const IntakeResult &result)
 {
     for (const Finding &f : result.findings)
-        printLine(formatFinding(file, f));
+        printLine(formatFinding(file, f, result.spreadsheet));
     if (result.unlistedErrors + result.unlistedWarnings > 0) {
         // So many that the list stops: the rest show once these are mended.
         printLine(
             fill("%1: 以上只列出了前 %2 条；另有 %3 个错误、%4 个警告没有列出，"
                  "改正以上各条后再检查一次，就会列出它们",
-                 {file, std::to_string(result.findings.size()),
+                 {file,
+                  std::to_string(
+                      std::count_if(result.findings.begin(), result.findings.end(),
+                                    [](const Finding &f) { return f.severity != Severity::Note; })),
                   std::to_string(result.unlistedErrors), std::to_string(result.unlistedWarnings)}));
     }
-    printLine(
-        fill("%1: %2 条记录，%3 个错误，%4 个警告%5",
-             {file, std::to_string(result.records.size()), std::to_string(result.errorCount()),
-              std::to_string(result.warningCount()),
-              result.encoding.empty() ? std::string() : fill("（编码 %1）", {result.encoding})}));
+    printLine(fill("%1: %2 条记录，%3 个错误，%4 个警告%5",
+                   {file, std::to_string(result.records.size()),
+                    std::to_string(result.errorCount()), std::to_string(result.warningCount()),
+                    result.spreadsheet        ? fill("（工作表「%1」）", {result.sheet})
+                    : result.encoding.empty() ? std::string()
+                                              : fill("（编码 %1）", {result.encoding})}));
     return !result.hasErrors();
 }
 

@@ -1,7 +1,7 @@
 // The command line of the roster tools. rostergen checks, seals and proves a
 // roster; its commands take the same intake options
 //   --no-strict, --score-decimals N, --score-max N,
-//   --confirm-id ID[;ID...] (repeatable), --confirm-file FILE
+//   --confirm-id ID[;ID...] (repeatable), --confirm-file FILE, --sheet NAME
 // and must read them alike, or the proof would check the file otherwise than
 // the sealing did. Texts are UTF-8.
 #pragma once
@@ -64,7 +64,8 @@ Names intakeValues();
 // read (*exitCode 1).
 std::optional<IntakeOptions> intakeOptions(const Args &a, std::string_view tool, int *exitCode);
 
-// The whole file, or nullopt after "FILE: 错误: 无法读取文件：…".
+// The whole file, or nullopt after "FILE: 错误: …" saying what to do (no
+// such file, a folder, cannot be read).
 std::optional<std::string> readInput(std::string_view path);
 
 // Prints the intake's findings and its summary line; true if there was no error.

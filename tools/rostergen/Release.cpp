@@ -266,7 +266,9 @@ std::optional<IntakeResult> readRoster(const std::string &file, const IntakeOpti
     const auto bytes = readInput(file);
     if (!bytes)
         return std::nullopt;
-    IntakeResult result = checkRoster(*bytes, options);
+    IntakeOptions named = options;
+    named.fileName = file;
+    IntakeResult result = checkRoster(*bytes, named);
     if (!reportIntake(file, result))
         return std::nullopt;
     return result;

@@ -8,7 +8,8 @@
 // release step stamps it (for tests and scripts). Without --version the
 // release's version follows the build's rule (roster/values).
 // release and verify: see tools/rostergen/Release.h.
-// INTAKE: --no-strict, --score-decimals N, --score-max N, and the confirmed
+// FILE: an .xlsx workbook or a CSV export, told apart by its bytes.
+// INTAKE: --no-strict, --score-decimals N, --score-max N, --sheet NAME, and the confirmed
 // ID-card numbers ending in 000 as --confirm-id ID[;ID...] (repeatable) or
 // --confirm-file FILE. The build passes a file, so that no full number
 // stands on a command line that a failing build prints.
@@ -49,11 +50,13 @@ int usage()
                     "                 [选项] [--jobs N]\n") +
         releaseUsage() +
         fill("选项:\n"
-             "  --no-strict             姓名和准考证号的写法问题只作警告\n"
+             "  --no-strict             姓名的写法问题只作警告（准考证号仍须是 11 位数字）\n"
              "  --score-decimals N      成绩最多 N 位小数（0 到 %1，默认 %2）\n"
              "  --score-max N           满分（%3 到 %4，默认 %5）\n"
              "  --confirm-id ID[;ID…]   已核对的、末尾为 000 的身份证号（可重复）\n"
-             "  --confirm-file FILE     同上，号码写在文件里",
+             "  --confirm-file FILE     同上，号码写在文件里\n"
+             "  --sheet 工作表名         读取 .xlsx 的这个工作表（默认第一个）\n"
+             "FILE 可以是 .xlsx 工作簿或 CSV 文件，按文件内容识别",
              {std::to_string(values::kMaxScoreDecimals),
               std::to_string(values::kDefaultScoreDecimals), std::to_string(values::kMinScoreMax),
               std::to_string(values::kMaxScoreMax), std::to_string(values::kDefaultScoreMax)}));
@@ -109,7 +112,9 @@ int cmdCheck(const std::vector<std::string> &list)
     const auto bytes = readInput(file);
     if (!bytes)
         return 1;
-    return reportIntake(file, checkRoster(*bytes, *options)) ? 0 : 1;
+    IntakeOptions named = *options;
+    named.fileName = file;
+    return reportIntake(file, checkRoster(*bytes, named)) ? 0 : 1;
 }
 
 Names sealFlags()
@@ -182,6 +187,7 @@ std::optional<SealedImage> sealAsGiven(const Args &a, int *status)
     if (!bytes)
         return std::nullopt;
     intake->allowDuplicatePairs = a.flag("--allow-duplicate-pairs");
+    intake->fileName = in;
     const IntakeResult result = checkRoster(*bytes, *intake);
     if (!reportIntake(in, result))
         return std::nullopt;
