@@ -98,14 +98,15 @@ check of a roster that needs its options|1|check confirmed.csv
 the same roster with them|0|check --score-decimals 3 --score-max 150 --confirm-id 340828199208151000 confirmed.csv
 a wrong build value|1|release --in sample.csv --out out --title 笔试"成绩
 a roster that is not there|1|check 没有这个名单.csv
-check of 发布/名单.csv|0|check 发布/名单.csv
-release of 发布/名单.csv into 发布/输出|0|release --in 发布/名单.csv --out 发布/输出 --title 测试标题
 release of the .xlsx with 0-decimal scores|0|release --in a-shown-rounded.xlsx --out out --title 测试标题
 check of the .xlsx with numeric IDs|1|check b-numeric-ids.xlsx
 check of the .xlsx with planted faults|1|check c-faults.xlsx
 check of the .xlsx needing confirmations|0|check --confirm-file d-confirmed-ids.txt d-confirm.xlsx
 the same with a numeric ID cell|1|check --confirm-file d-confirmed-ids.txt d-confirm-numeric.xlsx
+check of 发布/名单.csv|0|check 发布/名单.csv
+release of 发布/名单.csv into 发布/输出|0|release --in 发布/名单.csv --out 发布/输出 --title 测试标题
 CASES
+# The last case's release stays for this (each case clears the outputs first).
 check "the release in 发布/输出 is there" test -f "$tmp/windows/发布/输出/SHA256SUMS"
 
 finish
