@@ -5,6 +5,7 @@
 // bytes, read as cut short when cut, and give a lookup that stays within
 // its slots. A violation says what broke and aborts, so libFuzzer keeps the
 // input.
+#include "fuzz/Invariant.h"
 #include "roster/core/PairKey.h"
 #include "roster/core/Payload.h"
 #include "roster/core/ScoreLookup.h"
@@ -21,18 +22,6 @@
 using namespace roster;
 
 namespace {
-
-[[noreturn]] void violated(int line, const char *what)
-{
-    std::fprintf(stderr, "FuzzPayload.cpp:%d: invariant violated: %s\n", line, what);
-    std::abort();
-}
-
-#define CHECK(cond)                                                                                \
-    do {                                                                                           \
-        if (!(cond))                                                                               \
-            violated(__LINE__, #cond);                                                             \
-    } while (false)
 
 std::uint64_t totalSize(const std::vector<unsigned char> &b)
 {

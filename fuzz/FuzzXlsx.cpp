@@ -8,6 +8,7 @@
 // What the reader gives must keep the shape its header promises, within the
 // limits; a violation says what broke and aborts, so libFuzzer keeps the
 // input.
+#include "fuzz/Invariant.h"
 #include "roster/intake/RosterIntake.h"
 #include "roster/sheet/CellName.h"
 #include "roster/sheet/FileKind.h"
@@ -26,18 +27,6 @@
 using namespace roster::sheet;
 
 namespace {
-
-[[noreturn]] void violated(int line, const char *what)
-{
-    std::fprintf(stderr, "FuzzXlsx.cpp:%d: invariant violated: %s\n", line, what);
-    std::abort();
-}
-
-#define CHECK(cond)                                                                                \
-    do {                                                                                           \
-        if (!(cond))                                                                               \
-            violated(__LINE__, #cond);                                                             \
-    } while (false)
 
 // Small bounds, so that every input stays fast and the bounds themselves
 // are reached.
