@@ -230,8 +230,9 @@ def with_sheet(xml, part="xl/worksheets/sheet1.xml"):
     return members
 
 
-def million_rows():
-    """A million rows, written as a stream."""
+def streamed_sheet(write):
+    """The small workbook with its sheet written by write(f) as a stream,
+    too big to build in memory first."""
     members = small_workbook()
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
@@ -239,28 +240,29 @@ def million_rows():
             if name != "xl/worksheets/sheet1.xml":
                 z.writestr(name, data)
         with z.open("xl/worksheets/sheet1.xml", "w") as f:
-            f.write(('<worksheet xmlns="%s"><sheetData>' % MAIN).encode())
-            for start in range(1, 1_000_001, 10_000):
-                f.write("".join('<row r="%d"><c r="A%d"><v>%d</v></c></row>' % (n, n, n)
-                                for n in range(start, start + 10_000)).encode())
-            f.write(b"</sheetData></worksheet>")
+            write(f)
     return out.getvalue()
+
+
+def million_rows():
+    """A million rows, written as a stream."""
+    def write(f):
+        f.write(('<worksheet xmlns="%s"><sheetData>' % MAIN).encode())
+        for start in range(1, 1_000_001, 10_000):
+            f.write("".join('<row r="%d"><c r="A%d"><v>%d</v></c></row>' % (n, n, n)
+                            for n in range(start, start + 10_000)).encode())
+        f.write(b"</sheetData></worksheet>")
+    return streamed_sheet(write)
 
 
 def bomb():
     """Well-formed XML that inflates about a thousand times."""
-    members = small_workbook()
-    out = io.BytesIO()
-    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
-        for name, data in members.items():
-            if name != "xl/worksheets/sheet1.xml":
-                z.writestr(name, data)
-        with z.open("xl/worksheets/sheet1.xml", "w") as f:
-            f.write(('<worksheet xmlns="%s">' % MAIN).encode())
-            for _ in range(16):
-                f.write(b"<x/>" * (1 << 18))
-            f.write(b"<sheetData/></worksheet>")
-    return out.getvalue()
+    def write(f):
+        f.write(('<worksheet xmlns="%s">' % MAIN).encode())
+        for _ in range(16):
+            f.write(b"<x/>" * (1 << 18))
+        f.write(b"<sheetData/></worksheet>")
+    return streamed_sheet(write)
 
 
 def understated(data, part, claimed):
