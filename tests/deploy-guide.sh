@@ -10,9 +10,13 @@
 # `deploy-guide.sh --extract GUIDE` prints what would be run, skipped and
 # checked, one tagged line each, and runs nothing.
 #
-# The only placeholder is the office's roster, 名单.csv: the scratch copy gets
-# the first 40 records of the sample roster under that name, and the guide's
-# first build, of the sample itself, seals those 40 too. Besides the exit statuses:
+# The only placeholder is the office's roster, 名单.xlsx: the scratch copy gets
+# the first 40 records of the sample roster under that name, as the workbook
+# an office keeps (tests/support/make-xlsx.py --roster: a title row, 身份证号码,
+# scores shown rounded), and the guide's first build, of the sample itself,
+# seals those 40 too. The guide's commands find that script's python3 (one
+# with Debian's openpyxl, which ./dev installs) first on PATH, as the office's
+# Debian does. Besides the exit statuses:
 #   - `rostergen check` on the guide's deliberately broken practice file
 #     (a name containing 坏名单) must exit 1 and print an 错误 line;
 #   - `./dev build` on that file must fail at the release step (FAILED), say
@@ -32,7 +36,7 @@
 # packages. In their place the .deb that `./dev package` wrote is examined
 # for what those commands rely on (see check_install / check_remove).
 #
-# After the guide, one score of 名单.csv is changed and the guide's build
+# After the guide, one score of 名单.xlsx is changed and the guide's build
 # with the office's values runs again, under strace: it must run no
 # compiler, linker or emcc (the stock programs are built once), end in a
 # proven release, and take at most the sealing and proof it reports plus
@@ -121,8 +125,8 @@ skipped=0
 show_log() { sed 's/^/    | /' "$1" | tail -n 25; }
 
 # --- the scratch copy ---------------------------------------------------------
-# The project as it is now, without .git, build trees, or any CSV left at the
-# top (a real roster must never be copied into a build tree).
+# The project as it is now, without .git, build trees, or any CSV or workbook
+# left at the top (a real roster must never be copied into a build tree).
 mkdir "$tree"
 shopt -s nullglob dotglob
 for entry in "$src"/*; do
@@ -132,7 +136,7 @@ for entry in "$src"/*; do
     esac
     [ -d "$entry" ] && [ -f "$entry/CMakeCache.txt" ] && continue
     [ "$entry" -ef "$build" ] && continue
-    [ -f "$entry" ] && [[ $name == *.csv ]] && continue
+    [ -f "$entry" ] && [[ $name == *.csv || $name == *.xlsx ]] && continue
     cp -a "$entry" "$tree/" || { echo "deploy-guide: could not copy $entry" >&2; exit 2; }
 done
 shopt -u nullglob dotglob
@@ -140,8 +144,19 @@ shopt -u nullglob dotglob
 # step of the guide as all 1277 would, at its full strength. The 1277 are
 # sealed and proved by the real build; 400 here cost the two builds some
 # 1700 Argon2id more and checked nothing more.
-head -n 41 "$tree/roster/sample-roster.csv" >"$tree/名单.csv" || exit 2
-cp "$tree/名单.csv" "$work/office.csv" || exit 2
+# The python3 the build found with openpyxl, as the guide's `python3`.
+python=$(sed -n 's/^SQ_OPENPYXL_PYTHON:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null)
+[ -x "$python" ] || { echo "deploy-guide: $build/CMakeCache.txt names no python3 with openpyxl (SQ_OPENPYXL_PYTHON)" >&2; exit 2; }
+mkdir "$work/python" && ln -s "$python" "$work/python/python3" || exit 2
+export PATH="$work/python:$PATH"
+# office_workbook CSV: 名单.xlsx in the copy, CSV's records as the office keeps them.
+office_workbook() {
+    rm -rf "$work/office-cases"
+    python3 "$tree/tests/support/make-xlsx.py" --roster "$1" "$work/office-cases" &&
+        cp "$work/office-cases/a-shown-rounded.xlsx" "$tree/名单.xlsx"
+}
+head -n 41 "$tree/roster/sample-roster.csv" >"$work/office.csv" || exit 2
+office_workbook "$work/office.csv" || { echo "deploy-guide: could not write 名单.xlsx" >&2; exit 2; }
 # The guide's first build seals the project's sample roster: for that build
 # alone the copy's sample holds the same first 40 records, and all 1277
 # again for the practice that follows it, which counts them.
@@ -357,14 +372,14 @@ done
 
 # --- a corrected roster: the release step alone ----------------------------------
 # The guide's build with the office's values, again after one score changed.
-office=$(grep -m1 -F '$PWD/名单.csv' "$work/commands" | grep '^\./dev build ')
+office=$(grep -m1 -F '$PWD/名单.xlsx' "$work/commands" | grep '^\./dev build ')
 if [ -z "$office" ]; then
-    fail "the guide has no ./dev build of \$PWD/名单.csv to run again"
+    fail "the guide has no ./dev build of \$PWD/名单.xlsx to run again"
 else
     # The guide has deleted the roster by now (its section 10): the office
-    # exports the corrected one again.
-    awk -F, -v OFS=, 'NR == 2 { $NF = ($NF == "1" ? "2" : "1") } { print }' "$work/office.csv" >"$tree/名单.csv" ||
-        exit 2
+    # puts the corrected workbook back.
+    awk -F, -v OFS=, 'NR == 2 { $NF = ($NF == "1" ? "2" : "1") } { print }' "$work/office.csv" >"$work/corrected.csv" &&
+        office_workbook "$work/corrected.csv" || exit 2
     old_sums=$(cat "$tree/build/release/SHA256SUMS" 2>/dev/null)
     log="$work/corrected.log"
     start=$(date +%s.%N)
