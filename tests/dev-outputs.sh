@@ -8,7 +8,8 @@
 # release step that fails (a roster that does not seal or prove) before or
 # after writing, a packaging that fails half-way, and missing packages must
 # all leave no release or package of an earlier run; a package run writes
-# SHA256SUMS over every package, the Windows .exe and the web page included.
+# SHA256SUMS over every package, the Windows .exe, the web page and the
+# office kits included.
 set -uo pipefail
 [ $# -eq 1 ] || { echo "usage: dev-outputs.sh SOURCE_DIR" >&2; exit 2; }
 src=$(cd "$1" && pwd) || exit 2
@@ -16,7 +17,7 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/dev-outputs.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 passed=0 failed=0
 stubs=$tmp/stubs build=$tmp/build project=$tmp/project
-mkdir -p "$stubs" "$project/tools/deps" "$project/tools/win32"
+mkdir -p "$stubs" "$project/tools/deps" "$project/tools/win32" "$project/tools/kit"
 cp "$src/dev" "$project/" || exit 2
 cp "$src/tools/deps/packages.sh" "$project/tools/deps/" || exit 2
 cp "$src/tools/win32/package-exe.sh" "$project/tools/win32/" || exit 2
@@ -26,6 +27,15 @@ for script in sheet-libraries.sh libunistring.sh; do
     cp "$project/tools/deps/libsodium.sh" "$project/tools/deps/$script"
 done
 chmod +x "$project/tools/deps/"*.sh
+# The office kits (tools/kit/make-kit.sh BUILD_DIR OUT_DIR VERSION), which
+# refuse a kit over their size limit.
+cat >"$project/tools/kit/make-kit.sh" <<'KIT'
+#!/usr/bin/env bash
+[ "${STUB_KIT:-ok}" = fail ] && { echo "make-kit：score-query-office-kit-$3-linux.tar.gz 超过上限" >&2; exit 1; }
+echo "zip $STUB_RUN" >"$2/score-query-office-kit-$3-windows.zip"
+echo "tgz $STUB_RUN" >"$2/score-query-office-kit-$3-linux.tar.gz"
+KIT
+chmod +x "$project/tools/kit/make-kit.sh"
 
 # --- stand-ins ----------------------------------------------------------------
 stub() { # stub NAME BODY: an executable NAME on the front of PATH
@@ -123,7 +133,8 @@ row() {
 
 deb=score-query_1.0.0+5tub_amd64.deb tgz=score-query-1.0.0+5tub-linux-amd64.tar.gz
 exe=score-query-1.0.0+5tub-windows-x64.exe page=score-query-1.0.0+5tub.html
-packed="SHA256SUMS $tgz $exe $exe.sha256 $page $page.sha256 $deb"
+kits="score-query-office-kit-1.0.0+5tub-linux.tar.gz score-query-office-kit-1.0.0+5tub-windows.zip"
+packed="SHA256SUMS $tgz $exe $exe.sha256 $page $page.sha256 $kits $deb"
 failed_build="dev：构建没有成功，$build/release/ 和 $build/packages/ 已删除，以免把以前的程序当成这一次的。"
 
 row "a build writes the release: three stamped programs and SHA256SUMS" "" build 0 yes - -
@@ -148,15 +159,17 @@ row "a packaging that fails half-way leaves no package" STUB_CPACK=late package 
 row "(packages again)" "" package 0 yes "$packed" -
 row "cpack failing outright leaves no package" STUB_CPACK=fail package fail yes - "打包没有成功"
 row "(packages again)" "" package 0 yes "$packed" -
+row "a kit over its size limit leaves no package" STUB_KIT=fail package fail yes - "打包没有成功"
+row "(packages again)" "" package 0 yes "$packed" -
 row "missing packages: the line to run, and no earlier release" STUB_MISSING=cmake build fail no - \
     "dev：缺少软件包。请运行下面这一行（会要求输入密码），然后再运行一次刚才的命令："
 
 # What a package run summed, checked the way the guide checks it.
 env PATH="$stubs:$PATH" BUILD_DIR="$build" STUB_RUN=sums "$project/dev" package >/dev/null 2>&1
 listed=$(cd "$build/packages" 2>/dev/null && sed 's/^[0-9a-f]\{64\}  //' SHA256SUMS | tr '\n' ' ')
-if [ "$listed" = "$tgz $exe $page $deb " ] && (cd "$build/packages" && sha256sum --quiet -c SHA256SUMS); then
+if [ "$listed" = "$tgz $exe $page $kits $deb " ] && (cd "$build/packages" && sha256sum --quiet -c SHA256SUMS); then
     passed=$((passed + 1))
-    echo "ok: sha256sum -c SHA256SUMS passes over the .tar.gz, the .exe, the web page and the .deb, not the .sha256 files"
+    echo "ok: sha256sum -c SHA256SUMS passes over the .tar.gz, the .exe, the web page, the kits and the .deb, not the .sha256 files"
 else
     failed=$((failed + 1))
     echo "FAIL: SHA256SUMS lists '$listed' or does not check"

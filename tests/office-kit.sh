@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# office-kit.sh BUILD_DIR CASES_DIR: both office kits made from the built
+# trees by tools/kit/make-kit.sh, twice, and checked as an office gets them:
+# the files, the size limit, their SHA256SUMS, the same bytes each time, the
+# stock programs unchanged, the guide's encoding and line ends; then the
+# unpacked Linux kit alone (no build tool on PATH) releases and proves a
+# workbook from make-xlsx.py --roster (CASES_DIR).
+set -uo pipefail
+[ $# -eq 2 ] || { echo "usage: office-kit.sh BUILD_DIR CASES_DIR" >&2; exit 2; }
+build=$(cd "$1" && pwd) || exit 2
+cases=$(cd "$2" && pwd) || exit 2
+src=$(cd "$(dirname "$0")/.." && pwd)
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/office-kit.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+# shellcheck source=support/checks.sh
+. "$src/tests/support/checks.sh"
+
+win32=$(sed -n 's/^SCORE_QUERY_WIN32_TREE:[A-Z]*=//p' "$build/CMakeCache.txt")
+if [ ! -f "$win32/bin/rostergen.exe" ]; then
+    fail "the Windows tree's rostergen.exe is not built ($win32/bin/rostergen.exe): ./dev build builds it"
+    finish
+fi
+make_kit="$src/tools/kit/make-kit.sh"
+version=9.9.9+kit
+for run in 1 2; do
+    if ! "$make_kit" "$build" "$tmp/run$run" "$version" >"$tmp/make$run.log" 2>&1; then
+        cat "$tmp/make$run.log"
+        fail "make-kit.sh, run $run"
+        finish
+    fi
+done
+pass "make-kit.sh writes both kits"
+base=score-query-office-kit-$version
+zip=$base-windows.zip tgz=$base-linux.tar.gz
+
+check "the two runs' archives are byte-identical" \
+    cmp -s "$tmp/run1/$zip" "$tmp/run2/$zip"
+check "(the .tar.gz too)" cmp -s "$tmp/run1/$tgz" "$tmp/run2/$tgz"
+limit=$("$make_kit" --max-bytes)
+for archive in "$zip" "$tgz"; do
+    size=$(stat -c %s "$tmp/run1/$archive")
+    echo "$archive: $size bytes"
+    check "$archive is at most $limit bytes ($size)" test "$size" -le "$limit"
+done
+
+mkdir "$tmp/win" "$tmp/linux"
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
+    "$tmp/run1/$zip" "$tmp/win" || fail "the zip unpacks"
+tar -C "$tmp/linux" -xzf "$tmp/run1/$tgz" || fail "the .tar.gz unpacks"
+listing() { (cd "$1" && LC_ALL=C find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' '); }
+win_files="rostergen.exe SHA256SUMS score-query.exe score-query.html 使用说明.txt 部署指南.md"
+linux_files="rostergen rostergen.exe SHA256SUMS score-query score-query.exe score-query.html 使用说明.txt 部署指南.md"
+want() { # want TOP NAME...: TOP and its files, as find lists them
+    local top=$1 name
+    shift
+    { echo "./$top"; for name in "$@"; do echo "./$top/$name"; done; } | LC_ALL=C sort | tr '\n' ' '
+}
+# shellcheck disable=SC2086
+check "the zip holds one folder with $win_files" \
+    test "$(listing "$tmp/win")" = "$(want "$base-windows" $win_files)"
+# shellcheck disable=SC2086
+check "the .tar.gz holds one folder with $linux_files" \
+    test "$(listing "$tmp/linux")" = "$(want "$base-linux" $linux_files)"
+win=$tmp/win/$base-windows linux=$tmp/linux/$base-linux
+
+for kit in "$win" "$linux"; do
+    name=$(basename "$kit")
+    check "$name: sha256sum -c SHA256SUMS" bash -c 'cd "$1" && sha256sum --quiet --strict -c SHA256SUMS' _ "$kit"
+    check "$name: SHA256SUMS covers every other file" \
+        test "$(sed 's/^[0-9a-f]\{64\}  //' "$kit/SHA256SUMS" | LC_ALL=C sort | tr '\n' ' ')" = \
+        "$(cd "$kit" && LC_ALL=C ls | grep -vx SHA256SUMS | tr '\n' ' ')"
+    for program in score-query score-query.exe score-query.html; do
+        [ -e "$kit/$program" ] || continue
+        check "$name: $program is the stock one" cmp -s "$kit/$program" "$build/stock/$program"
+    done
+    check "$name: rostergen.exe is the Windows tree's" cmp -s "$kit/rostergen.exe" "$win32/bin/rostergen.exe"
+    check "$name: 部署指南.md is docs/deploy.zh.md" cmp -s "$kit/部署指南.md" "$src/docs/deploy.zh.md"
+done
+check "the tar's entries are owned by 0 and dated alike" \
+    bash -c 'tar -tvzf "$1" | awk "{print \$2, \$4, \$5}" | sort -u | grep -c . | grep -qx 1 &&
+             tar -tvzf "$1" | awk "{print \$2}" | sort -u | grep -qx "0/0"' _ "$tmp/run1/$tgz"
+
+# The short guide: Notepad's encoding and line ends on Windows, plain LF on Linux.
+guide=$win/使用说明.txt
+check "the Windows guide starts with a UTF-8 BOM" \
+    test "$(head -c 3 "$guide" | od -An -tx1 | tr -d ' ')" = efbbbf
+check "the Windows guide's every line ends in CRLF" \
+    bash -c '! grep -qv $'"'"'\r$'"'"' "$1" && test "$(tail -c 2 "$1" | od -An -tx1 | tr -d " ")" = 0d0a' _ "$guide"
+check "the Linux guide has no CR" bash -c '! grep -q $'"'"'\r'"'"' "$1"' _ "$linux/使用说明.txt"
+check "the Windows guide is valid UTF-8" iconv -f UTF-8 -t UTF-8 -o /dev/null "$guide"
+check "the Windows guide gives the release command in a cmd window" \
+    grep -q 'rostergen.exe release --in 名单.xlsx --programs \. --out 发布 --seed ' "$guide"
+check "the Windows guide's command carries the build's opslimit" \
+    grep -q -- "--opslimit $(sed -n 's/^SCORE_QUERY_KDF_OPSLIMIT:[A-Z]*=//p' "$build/CMakeCache.txt") " "$guide"
+check "the guide names 部署指南.md" grep -q '部署指南.md' "$guide"
+
+# The Linux kit alone: its own rostergen on a workbook, nothing of the build on PATH.
+cp "$cases/a-shown-rounded.xlsx" "$linux/名单.xlsx"
+if (cd "$linux" && env -i PATH=/usr/bin:/bin LANG=C.UTF-8 ./rostergen release --in 名单.xlsx --programs . \
+    --out 发布 --seed office-kit --title 测试标题 --phone 0551-1234567 --test-fixture) >"$tmp/release.log" 2>&1; then
+    pass "the Linux kit's rostergen releases 名单.xlsx from the kit folder"
+else
+    cat "$tmp/release.log"
+    fail "the Linux kit's rostergen releases 名单.xlsx from the kit folder"
+fi
+for program in score-query score-query.exe score-query.html; do
+    check "the release holds $program" test -s "$linux/发布/$program"
+done
+check "the release's SHA256SUMS checks" bash -c 'cd "$1/发布" && sha256sum --quiet -c SHA256SUMS' _ "$linux"
+records=$(($(wc -l <"$cases/truth.csv") - 1))
+for program in score-query score-query.exe score-query.html; do
+    check "the released $program answers every record's true value" \
+        bash -c 'cd "$1" && env -i PATH=/usr/bin:/bin ./rostergen verify --program "发布/$2" --in "$3/truth.csv" >"$4/verify.log" 2>&1 &&
+                 grep -q "^核对完毕：$5 名考生全部查询正确" "$4/verify.log"' _ "$linux" "$program" "$cases" "$tmp" "$records"
+done
+finish
