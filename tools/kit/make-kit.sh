@@ -56,7 +56,7 @@ readme() {
   考试机构自己做发布用的工具。$2 检查名单（名单.xlsx 或 CSV UTF-8 文件），
   把它加密封存，写进这个文件夹里的空白程序（$4），
   再逐条核对，做出发给考生的程序。
-  不用安装任何东西，也不连网：全部在这台电脑上完成，名单不会离开这台电脑。
+  工具包不用安装，也不连网：全部在这台电脑上完成，名单不会离开这台电脑。
 
 怎么做
   1. 把名单.xlsx 复制到这个文件夹里。
@@ -95,7 +95,7 @@ pack() {
             'score-query.exe、score-query.html'; } | sed 's/$/\r/' >"$dir/使用说明.txt"
     else
         readme Linux ./rostergen \
-            '在这个文件夹里打开终端（需要 Debian 12 的 libsodium23、libminizip1 和 libexpat1）。' \
+            '在这个文件夹里打开终端（Debian 12 上要装有 libsodium23、libminizip1 和 libexpat1：sudo apt-get install libsodium23 libminizip1 libexpat1）。' \
             'score-query、score-query.exe、score-query.html' >"$dir/使用说明.txt"
         # The tool without its symbols: a third of the size, the same code.
         strip -- "$dir/rostergen"
