@@ -70,7 +70,7 @@ readme() {
      $2 release --in 名单.xlsx --programs . --out 发布 $values
 
 做好以后
-  发给考生的程序在这个文件夹里的“发布”文件夹中：$4，
+  发给考生的程序在这个文件夹里的「发布」文件夹中：$4，
   以及它们的校验值 SHA256SUMS。把这几个文件原样发布出去。
   名单本身不要发布；用完后从这台电脑上删除。
 
@@ -104,7 +104,7 @@ pack() {
     for name in rostergen rostergen.exe score-query score-query.exe; do
         [ -f "$dir/$name" ] && chmod 0755 "$dir/$name"
     done
-    (cd "$dir" && LC_ALL=C sha256sum -- $(LC_ALL=C ls) >SHA256SUMS)
+    (export LC_ALL=C && cd "$dir" && sha256sum -- * >"$stage/SHA256SUMS") && mv -- "$stage/SHA256SUMS" "$dir/"
     chmod 0644 "$dir/SHA256SUMS"
     chmod 0755 "$dir"
     find "$dir" -exec touch -h -d "@$epoch" {} +
