@@ -93,6 +93,11 @@ check "the Windows guide gives the release command in a cmd window" \
 check "the Windows guide's command carries the build's opslimit" \
     grep -q -- "--opslimit $(sed -n 's/^SCORE_QUERY_KDF_OPSLIMIT:[A-Z]*=//p' "$build/CMakeCache.txt") " "$guide"
 check "the guide names 部署指南.md" grep -q '部署指南.md' "$guide"
+# The kit travels beside the public packages; the seed stays with the office.
+seed=$(sed -n 's/^SCORE_QUERY_BUILD_SEED:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -n "$seed" ] || seed=$(tr -d '[:space:]' <"$build/build-seed.txt")
+check "no kit file holds the build's seed" \
+    bash -c '! grep -rqF -- "$1" "$2" "$3"' _ "$seed" "$win" "$linux"
 
 # The Linux kit alone: its own rostergen on a workbook, nothing of the build on PATH.
 cp "$cases/a-shown-rounded.xlsx" "$linux/名单.xlsx"

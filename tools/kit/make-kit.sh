@@ -40,9 +40,9 @@ epoch=${epoch:-315532800}
 
 # The build values the office releases with; the roster is its own.
 title=$(cache SCORE_QUERY_APP_TITLE) phone=$(cache SCORE_QUERY_CONTACT_PHONE)
-seed=$(cache SCORE_QUERY_BUILD_SEED)
-[ -n "$seed" ] || seed=$(tr -d '[:space:]' <"$build/build-seed.txt")
-values="--seed $seed --title \"$title\" --phone $phone"
+# The seed is the office's to keep (it hides what a re-release changed): the
+# kit travels beside the public packages, so it holds a placeholder.
+values="--seed 种子 --title \"$title\" --phone $phone"
 values+=" --score-decimals $(cache SCORE_QUERY_SCORE_DECIMALS) --score-max $(cache SCORE_QUERY_SCORE_MAX)"
 values+=" --opslimit $(cache SCORE_QUERY_KDF_OPSLIMIT) --memlimit-mib $(cache SCORE_QUERY_KDF_MEMLIMIT_MIB)"
 [ "$(cache SCORE_QUERY_ROSTER_STRICT)" = OFF ] && values+=" --no-strict"
@@ -65,7 +65,8 @@ readme() {
 
      $2 check 名单.xlsx
 
-  4. 做发布（本次构建的各项值已经写在命令里）：
+  4. 做发布（本次构建的各项值已经写在命令里；把「种子」换成本单位记下的
+     种子，见部署指南第 4 节第 6 项。种子要保密，所以不写在这里）：
 
      $2 release --in 名单.xlsx --programs . --out 发布 $values
 
