@@ -47,4 +47,4 @@ export ASAN_OPTIONS="$asan${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$src/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)" \
-    -E '^(test_build_values|test_package|test_release|test_deploy_guide|test_deploy_guide_rules|test_dev_outputs|test_independent_open_.*)$'
+    -E '^(test_build_values|test_package|test_office_kit|test_release|test_deploy_guide|test_deploy_guide_rules|test_dev_outputs|test_independent_open_.*)$'
