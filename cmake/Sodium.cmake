@@ -23,7 +23,9 @@ else()
     find_path(SQ_SODIUM_INCLUDE_DIR sodium.h PATH_SUFFIXES include ${_sq_hints})
     find_library(SQ_SODIUM_LIBRARY NAMES libsodium.a sodium PATH_SUFFIXES lib ${_sq_hints})
     if(NOT SQ_SODIUM_INCLUDE_DIR OR NOT SQ_SODIUM_LIBRARY)
-        message(FATAL_ERROR "libsodium not found: install libsodium-dev, or set SCORE_QUERY_SODIUM_ROOT")
+        message(FATAL_ERROR "找不到 libsodium：Linux 上请安装 Debian 软件包 libsodium-dev（./dev 会自动安装）；"
+            "Windows 版和网页版由 ./dev build 用 tools/deps/libsodium.sh 从 Debian 的源码包构建，"
+            "或用 -DSCORE_QUERY_SODIUM_ROOT=前缀 指明它在哪里")
     endif()
     target_include_directories(sq_sodium INTERFACE "${SQ_SODIUM_INCLUDE_DIR}")
     target_link_libraries(sq_sodium INTERFACE "${SQ_SODIUM_LIBRARY}")
