@@ -38,6 +38,7 @@ add_subdirectory(roster/values)
 add_subdirectory(roster/sheet)
 add_subdirectory(roster/intake)
 add_subdirectory(tools/common)
+add_subdirectory(tools/release)
 add_subdirectory(tools/rostergen)
 
 if(SCORE_QUERY_BUILD_TESTS)
