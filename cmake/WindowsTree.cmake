@@ -28,6 +28,15 @@ add_subdirectory(app/web)
 # C++ that rostergen.exe uses as rostergen does).
 add_subdirectory(image)
 
+# The version resources and manifests of score-query.exe and 发布工具.exe
+# want four numbers.
+set(SCORE_QUERY_PROGRAM_VERSION "${PROJECT_VERSION}")
+string(REPLACE "." ";" _parts "${PROJECT_VERSION}")
+list(APPEND _parts 0 0 0)
+list(SUBLIST _parts 0 4 _parts)
+list(JOIN _parts "," SCORE_QUERY_VERSION_COMMAS)
+list(JOIN _parts "." SCORE_QUERY_VERSION_DOTS)
+
 add_subdirectory(app/win32)
 
 # rostergen.exe: a console program, static like score-query.exe, with the
@@ -40,6 +49,8 @@ add_subdirectory(roster/intake)
 add_subdirectory(tools/common)
 add_subdirectory(tools/release)
 add_subdirectory(tools/rostergen)
+# 发布工具.exe: the office's release window over the same release library.
+add_subdirectory(tools/maker)
 
 if(SCORE_QUERY_BUILD_TESTS)
     include(${CMAKE_SOURCE_DIR}/tests/win32/WindowsTree.cmake)

@@ -24,32 +24,18 @@ constexpr std::array<Field, 9> kFields = {{
     {"seed", &Settings::seed},
 }};
 
-std::string escaped(std::string_view value)
-{
-    std::string out;
-    for (const char c : value) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string unescaped(std::string_view value)
+// One line: a line break (CRLF, CR or LF) inside it becomes ';'.
+std::string oneLine(std::string_view value)
 {
     std::string out;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
+        if (value[i] == '\r' || value[i] == '\n') {
+            if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n')
+                ++i;
+            out += ';';
+        } else {
             out += value[i];
-            continue;
         }
-        const char next = value[++i];
-        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
     }
     return out;
 }
@@ -60,7 +46,7 @@ std::string settingsText(const Settings &settings)
 {
     std::string text(kBom);
     for (const auto &[key, member] : kFields)
-        text += std::string(key) + '=' + escaped(settings.*member) + "\r\n";
+        text += std::string(key) + '=' + oneLine(settings.*member) + "\r\n";
     return text;
 }
 
@@ -81,7 +67,7 @@ Settings parseSettings(std::string_view text)
         const std::string_view key = line.substr(0, equals);
         for (const auto &[name, member] : kFields)
             if (name == key)
-                settings.*member = unescaped(line.substr(equals + 1));
+                settings.*member = std::string(line.substr(equals + 1));
     }
     return settings;
 }

@@ -1,10 +1,12 @@
 // The release window's memory of the last release that was made: the file,
 // sheet, title, phone number, strength, confirmed IDs, output folder and
 // seed, in a text file beside the tool (kSettingsFile): UTF-8 with a BOM and
-// CRLF line ends, for Notepad, one "key=value" a line. A value is written
-// with "\\", "\n" and "\r" escaped, so any text comes back as it was; an
-// unknown key or a line without '=' is passed over, so an older tool reads a
-// newer file. No password is ever among them.
+// CRLF line ends, for Notepad, one "key=value" a line, the value as it
+// stands (a Windows path keeps its backslashes, so the file reads as it
+// looks). A line break inside a value is written as ';', which is how a list
+// of IDs is separated anyway and which no title may hold. An unknown key or
+// a line without '=' is passed over, so an older tool reads a newer file.
+// No password is ever among them.
 #pragma once
 
 #include <optional>
