@@ -1,7 +1,8 @@
 # The Windows tree (CMAKE_SYSTEM_NAME Windows, cmake/toolchains/MinGW64.cmake):
 # the runtime core, the toolkit-free form, the Win32 front-end: the stock
 # score-query.exe, with no roster in it, which the release step stamps; the
-# office's tool rostergen.exe, the same sources as the Linux rostergen; and
+# office's tool rostergen.exe, the same sources as the Linux rostergen; its
+# release window 发布工具.exe (tools/maker) over the same release library; and
 # the tests that run on Windows (under Wine here) or on what the tree built.
 # From the Linux tree it takes the icon and, for the tests, the host tools.
 

@@ -48,8 +48,8 @@ python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.arg
     "$tmp/run1/$zip" "$tmp/win" || fail "the zip unpacks"
 tar -C "$tmp/linux" -xzf "$tmp/run1/$tgz" || fail "the .tar.gz unpacks"
 listing() { (cd "$1" && LC_ALL=C find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' '); }
-win_files="rostergen.exe SHA256SUMS score-query.exe score-query.html 使用说明.txt 部署指南.md"
-linux_files="rostergen rostergen.exe SHA256SUMS score-query score-query.exe score-query.html 使用说明.txt 部署指南.md"
+win_files="rostergen.exe SHA256SUMS score-query.exe score-query.html 使用说明.txt 部署指南.md 发布工具.exe"
+linux_files="rostergen rostergen.exe SHA256SUMS score-query score-query.exe score-query.html 使用说明.txt 部署指南.md 发布工具.exe"
 want() { # want TOP NAME...: TOP and its files, as find lists them
     local top=$1 name
     shift
@@ -74,6 +74,7 @@ for kit in "$win" "$linux"; do
         check "$name: $program is the stock one" cmp -s "$kit/$program" "$build/stock/$program"
     done
     check "$name: rostergen.exe is the Windows tree's" cmp -s "$kit/rostergen.exe" "$win32/bin/rostergen.exe"
+    check "$name: 发布工具.exe is the Windows tree's" cmp -s "$kit/发布工具.exe" "$win32/bin/发布工具.exe"
     check "$name: 部署指南.md is docs/deploy.zh.md" cmp -s "$kit/部署指南.md" "$src/docs/deploy.zh.md"
 done
 check "the tar's entries are owned by 0 and dated alike" \

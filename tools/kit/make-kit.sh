@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # make-kit.sh BUILD_DIR OUT_DIR VERSION: the office kits, for an office that
 # releases its roster itself with the built tools and no build tree:
-#   score-query-office-kit-VERSION-windows.zip   rostergen.exe and the stock
-#       .exe and page, a short guide (CRLF, UTF-8 with BOM, for Notepad), the
-#       deployment guide and SHA256SUMS, in one top folder;
+#   score-query-office-kit-VERSION-windows.zip   rostergen.exe, the release
+#       window 发布工具.exe and the stock .exe and page, a short guide (CRLF,
+#       UTF-8 with BOM, for Notepad), the deployment guide and SHA256SUMS, in
+#       one top folder;
 #   score-query-office-kit-VERSION-linux.tar.gz  the same with the Linux
 #       rostergen and stock program added, LF line ends.
 # Both come out byte for byte the same from the same trees: sorted entries,
@@ -23,6 +24,7 @@ win32=$(cache SCORE_QUERY_WIN32_TREE)
 # The stock programs are the ones the release step takes, unchanged.
 files=(
     "rostergen.exe|$win32/bin/rostergen.exe|windows"
+    "发布工具.exe|$win32/bin/发布工具.exe|windows"
     "score-query.exe|$build/stock/score-query.exe|windows"
     "score-query.html|$build/stock/score-query.html|windows"
     "部署指南.md|$src/docs/deploy.zh.md|windows"
@@ -70,6 +72,11 @@ readme() {
 
      $2 release --in 名单.xlsx --programs . --out 发布 $values
 
+不用命令也可以（Windows）
+  双击这个文件夹里的 发布工具.exe（或把名单.xlsx 拖到它上面），选好名单，
+  填写标题和咨询电话，点「制作」。它做的和上面的命令一样，发现的问题列在
+  窗口里；种子和这次的设置记在旁边的 发布工具设置.txt 里，这个文件要保密。
+
 做好以后
   发给考生的程序在这个文件夹里的「发布」文件夹中：$4，
   以及它们的校验值 SHA256SUMS。把这几个文件原样发布出去。
@@ -102,7 +109,7 @@ pack() {
         strip -- "$dir/rostergen"
     fi
     chmod 0644 "$dir"/*
-    for name in rostergen rostergen.exe score-query score-query.exe; do
+    for name in rostergen rostergen.exe 发布工具.exe score-query score-query.exe; do
         [ -f "$dir/$name" ] && chmod 0755 "$dir/$name"
     done
     (export LC_ALL=C && cd "$dir" && sha256sum -- * >"$stage/SHA256SUMS") && mv -- "$stage/SHA256SUMS" "$dir/"

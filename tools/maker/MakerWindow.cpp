@@ -70,6 +70,14 @@ std::wstring lines(const std::vector<std::string> &list)
     return text;
 }
 
+// A path as Explorer shows it: backslashes.
+std::wstring shownPath(std::string_view path)
+{
+    std::wstring text = wide(path);
+    std::replace(text.begin(), text.end(), L'/', L'\\');
+    return text;
+}
+
 std::string folderOf(const std::string &file)
 {
     const std::filesystem::path p = roster::tools::pathOf(file);
@@ -340,9 +348,9 @@ void MakerWindow::createControls()
             ListView_InsertColumn(list, i++, &c);
         }
     };
-    columns(preview,
-            {{L"行", 44}, {L"身份证号", 150}, {L"准考证号", 100}, {L"姓名", 70}, {L"成绩", 56}});
-    columns(findings, {{L"位置", 110}, {L"级别", 44}, {L"说明", 600}});
+    // Their widths follow the DPI: layout() sets them.
+    columns(preview, {{L"行", 0}, {L"身份证号", 0}, {L"准考证号", 0}, {L"姓名", 0}, {L"成绩", 0}});
+    columns(findings, {{L"位置", 0}, {L"级别", 0}, {L"说明", 0}});
 
     // The strengths offered, the build's default chosen.
     m_strengths = rel::offeredStrengths();
@@ -490,9 +498,15 @@ void MakerWindow::layout()
     if (batch)
         EndDeferWindowPos(batch);
 
-    // The findings' text takes what the list has left.
+    // The lists' columns at this DPI; the findings' text takes what is left.
+    HWND preview = item(ids::Preview);
+    int c = 0;
+    for (const int w : {44, 150, 104, 72, 60})
+        ListView_SetColumnWidth(preview, c++, px(w));
     HWND findings = item(ids::Findings);
-    const int used = ListView_GetColumnWidth(findings, 0) + ListView_GetColumnWidth(findings, 1);
+    ListView_SetColumnWidth(findings, 0, px(110));
+    ListView_SetColumnWidth(findings, 1, px(44));
+    const int used = px(110) + px(44);
     ListView_SetColumnWidth(
         findings, 2,
         std::max(px(200), column - used - px(4) - win32::dpi::systemMetric(SM_CXVSCROLL, m_dpi)));
@@ -623,7 +637,7 @@ void MakerWindow::onCommand(int id, int code)
         break;
     case ids::OpenFolder:
         if (m_outcome && m_outcome->ending == rel::Ending::Made)
-            ShellExecuteW(m_window, L"open", wide(m_outcome->folder).c_str(), nullptr, nullptr,
+            ShellExecuteW(m_window, L"open", shownPath(m_outcome->folder).c_str(), nullptr, nullptr,
                           SW_SHOWNORMAL);
         break;
     case ids::CopySums:
@@ -651,9 +665,7 @@ void MakerWindow::openFile(const std::string &path, const std::string &sheet)
     HWND output = GetDlgItem(m_window, ids::OutputFolder);
     if (!sameFile && (windowText(output).empty() || !m_defaultOutput.empty())) {
         m_defaultOutput = folderOf(path) + "/发布";
-        m_defaultOutput = roster::tools::cleanPath(m_defaultOutput);
-        std::wstring shown = wide(m_defaultOutput);
-        std::replace(shown.begin(), shown.end(), L'/', L'\\');
+        const std::wstring shown = shownPath(roster::tools::cleanPath(m_defaultOutput));
         m_defaultOutput = utf8(shown);
         SetWindowTextW(output, shown.c_str());
     }
@@ -1007,7 +1019,7 @@ void MakerWindow::finished()
     switch (o.ending) {
     case rel::Ending::Made: {
         SendDlgItemMessageW(m_window, ids::Progress, PBM_SETPOS, rel::ReleaseMeter::kScale, 0);
-        outcome = std::wstring(ids::kOutcomeMade) + L"：" + wide(o.folder);
+        outcome = std::wstring(ids::kOutcomeMade) + L"：" + shownPath(o.folder);
         std::vector<std::string> report = rel::madeReport(o);
         // The proof after the files it proved.
         report.insert(report.begin() + std::ptrdiff_t(o.files.size() + 2), o.proofLine);
