@@ -12,6 +12,7 @@
 #include "tools/release/Texts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -127,6 +128,9 @@ void TestRelease::stopLeavesNothing()
 
 void TestRelease::signHookSeesTheExe()
 {
+    // The sanitizer tree builds no Windows tree beside it.
+    if (!QFileInfo::exists(QStringLiteral(SQ_STOCK_DIR "/score-query.exe")))
+        QSKIP("no stock score-query.exe in this tree");
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("发布"));
     std::atomic<bool> cancel{false};
