@@ -42,7 +42,7 @@ enum Id : int {
                      // of kOutcomeMade, kOutcomeFailed, kOutcomeStopped
 
     // Findings of the last release (or of reading the file).
-    Findings = 1040, // SysListView32 (report): 位置, 级别, 说明 (what is wrong, what to do)
+    Findings = 1040,     // SysListView32 (report): 位置, 级别, 说明 (what is wrong, what to do)
     CopyFindings = 1041, // BUTTON: the whole list to the clipboard, one finding a line
     SaveFindings = 1042, // BUTTON: the standard save dialog, UTF-8 text with BOM
 
