@@ -39,6 +39,8 @@ add_subdirectory(roster/sheet)
 add_subdirectory(roster/intake)
 add_subdirectory(tools/common)
 add_subdirectory(tools/rostergen)
+# Authenticode signing of a stamped score-query.exe, on Windows' own crypto.
+add_subdirectory(tools/signing)
 
 if(SCORE_QUERY_BUILD_TESTS)
     include(${CMAKE_SOURCE_DIR}/tests/win32/WindowsTree.cmake)
