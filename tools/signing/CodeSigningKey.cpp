@@ -161,7 +161,10 @@ std::string CodeSigningKey::open(std::span<const unsigned char> pfx, std::wstrin
         return "证书文件打不开：这不是 .pfx（PKCS#12）证书文件";
     // The one copy of the password that this code makes: null-terminated
     // for the import, wiped right after it.
-    std::vector<wchar_t> secret(password.begin(), password.end());
+    // Reserved first, so that no growing leaves an unwiped copy behind.
+    std::vector<wchar_t> secret;
+    secret.reserve(password.size() + 1);
+    secret.assign(password.begin(), password.end());
     secret.push_back(L'\0');
     SetLastError(0);
     m_store = PFXImportCertStore(&blob, secret.data(), PKCS12_NO_PERSIST_KEY);

@@ -6,12 +6,14 @@
 // Authenticode SHA-256 hash, in the PE's certificate table, the checksum
 // brought up to date. No time stamp (that needs the network): the signature
 // stops being valid when the certificate expires, and the result says so.
-// Nothing is written to disk; the imported key is deleted again.
+// Neither the key nor the password is written to disk, and the imported
+// key is deleted again.
 //
 // verifyPeSignature checks the bytes themselves: one signature, whose hash
 // is the file's and whose signature the signer certificate's key verifies.
 // Whether the certificate chains to a trusted root is the candidate's
-// Windows' business; WinVerifyTrust's answer is reported beside it.
+// Windows' business; WinVerifyTrust's answer is reported beside it (it
+// reads a temporary copy of the bytes, deleted when closed).
 // Windows tree only. Texts are UTF-8, in Chinese for the office.
 #pragma once
 
