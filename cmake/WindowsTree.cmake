@@ -50,6 +50,8 @@ add_subdirectory(roster/intake)
 add_subdirectory(tools/common)
 add_subdirectory(tools/release)
 add_subdirectory(tools/rostergen)
+# Authenticode signing of a stamped score-query.exe, on Windows' own crypto.
+add_subdirectory(tools/signing)
 # 发布工具.exe: the office's release window over the same release library.
 add_subdirectory(tools/maker)
 
