@@ -59,8 +59,6 @@ constexpr std::wstring_view kSeedNote =
 constexpr std::wstring_view kUnsigned =
     L"score-query.exe 没有签名：考生运行它时，Windows 会提示“Windows 已保护你的电脑”，"
     L"部署指南里写了考生该怎么做（点“更多信息”，再点“仍要运行”）。";
-constexpr std::wstring_view kCannotSign =
-    L"本工具的这个版本不能签名：请清空「签名证书」，做不签名的发布，或者换用能签名的发布工具";
 
 std::wstring lines(const std::vector<std::string> &list)
 {
@@ -900,14 +898,8 @@ std::vector<MakerWindow::Row> MakerWindow::valueProblems(rel::Request &request)
     if (request.output.empty())
         problem(L"输出文件夹", "请选择放发布结果的文件夹");
     const std::string pfx = text(ids::PfxPath);
-    if (!pfx.empty()) {
-        const std::optional<rel::SignHook> signer =
-            signerFor(pfx, windowText(GetDlgItem(m_window, ids::PfxPassword)));
-        if (signer)
-            request.sign = *signer;
-        else
-            rows.push_back({L"签名证书", L"错误", std::wstring(kCannotSign)});
-    }
+    if (!pfx.empty())
+        request.sign = signerFor(pfx, windowText(GetDlgItem(m_window, ids::PfxPassword)));
     return rows;
 }
 
@@ -1024,7 +1016,10 @@ void MakerWindow::finished()
         // The proof after the files it proved.
         report.insert(report.begin() + std::ptrdiff_t(o.files.size() + 2), o.proofLine);
         std::wstring result = lines(report);
-        result += std::wstring(m_signing ? L"" : kUnsigned) + L"\r\n";
+        if (m_signing)
+            result += lines(o.signingNotes);
+        else
+            result += std::wstring(kUnsigned) + L"\r\n";
         if (o.testFixture)
             result += wide(rel::testOnlyNote()) + L"\r\n";
         SetDlgItemTextW(m_window, ids::Result, result.c_str());
