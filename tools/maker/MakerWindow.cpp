@@ -329,10 +329,9 @@ void MakerWindow::createControls()
                                       LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP);
     add(ids::CopyFindings, WC_BUTTONW, L"复制问题(&Y)", button);
     add(ids::SaveFindings, WC_BUTTONW, L"保存问题(&V)…", button);
+    // Lines wrap: the notes at the end are sentences, read to their end.
     add(ids::Result, WC_EDITW, L"",
-        WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
-            ES_AUTOHSCROLL,
-        WS_EX_CLIENTEDGE);
+        WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, WS_EX_CLIENTEDGE);
     add(ids::OpenFolder, WC_BUTTONW, L"打开文件夹(&L)", button);
     add(ids::CopySums, WC_BUTTONW, L"复制校验值(&H)", button);
 
@@ -552,6 +551,20 @@ LRESULT MakerWindow::handle(UINT message, WPARAM w, LPARAM l)
     case WM_COMMAND:
         onCommand(LOWORD(w), HIWORD(w));
         return 0;
+    case WM_NOTIFY: {
+        // A finding's text is often wider than its column: the row's tip
+        // holds all of it, with what to do.
+        auto *tip = reinterpret_cast<NMLVGETINFOTIPW *>(l);
+        if (tip->hdr.idFrom == UINT_PTR(ids::Findings) && tip->hdr.code == LVN_GETINFOTIPW &&
+            tip->iItem >= 0 && std::size_t(tip->iItem) < m_rows.size() && tip->cchTextMax > 0) {
+            const std::wstring &text = m_rows[std::size_t(tip->iItem)].text;
+            const std::size_t n = std::min(text.size(), std::size_t(tip->cchTextMax - 1));
+            text.copy(tip->pszText, n);
+            tip->pszText[n] = L'\0';
+            return 0;
+        }
+        break;
+    }
     case WM_DROPFILES: {
         HDROP drop = reinterpret_cast<HDROP>(w);
         const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
@@ -586,8 +599,9 @@ LRESULT MakerWindow::handle(UINT message, WPARAM w, LPARAM l)
         PostQuitMessage(0);
         return 0;
     default:
-        return DefWindowProcW(m_window, message, w, l);
+        break;
     }
+    return DefWindowProcW(m_window, message, w, l);
 }
 
 void MakerWindow::onCommand(int id, int code)
