@@ -54,5 +54,8 @@ add_test(NAME test_win32_rostergen
         ${SCORE_QUERY_HOST_BUILD}/tests/office-xlsx)
 set_tests_properties(test_win32_rostergen PROPERTIES TIMEOUT 300)
 
+# The office's release window, from the unpacked kit.
+include(${CMAKE_CURRENT_LIST_DIR}/MakerTests.cmake)
+
 # Payloads stamped into the stock .exe files and found there under Wine.
 include(${CMAKE_SOURCE_DIR}/tests/image/WindowsTree.cmake)
