@@ -30,7 +30,7 @@
 //   stop                   press Stop
 //   close                  close the window (WM_CLOSE, as its close box)
 //   answer yes|no          the process's message box: 是 and 否, press one
-//   no-dialog SECONDS      no dialog of the process opens within SECONDS
+//   wait-dialog SECONDS    until a dialog of the process is open
 //   exits SECONDS          the process ends within SECONDS, exit code 0
 //   text FIELD FILE        FIELD's text into FILE (UTF-8)
 //   findings FILE          the Findings list into FILE, a row a line, cells
@@ -387,13 +387,6 @@ bool Script::step(const std::string &line)
         return need(ended, "the process ends within " + rest + " s") &&
                need(code == 0, "exit code 0", std::to_string(code));
     }
-    if (verb == "no-dialog") {
-        HWND opened = nullptr;
-        waitUntil([&] { return (opened = m.dialog()) != nullptr; },
-                  std::chrono::seconds(std::stoi(rest)), 20ms);
-        return need(opened == nullptr, "no dialog opens within " + rest + " s",
-                    opened ? utf8(windowText(opened)) : "");
-    }
     if (!m.window() || !m.running())
         return need(false, line, "the window is not running");
     if (verb == "choose")
@@ -464,6 +457,10 @@ bool Script::step(const std::string &line)
         return need(PostMessageW(m.window(), WM_CLOSE, 0, 0) != 0, "close the window");
     if (verb == "answer")
         return answer(rest);
+    if (verb == "wait-dialog")
+        return need(waitUntil([&] { return m.dialog() != nullptr; },
+                              std::chrono::seconds(std::stoi(rest)), 20ms),
+                    line);
     if (verb == "findings")
         return findings(rest);
     if (verb == "shot")
