@@ -22,8 +22,21 @@ maker_kit() {
 # STEPS under Wine (checking the session's DPI when given); its report on
 # standard output.
 maker_drive() {
-    local dpi=()
+    local dpi=() rc=0
     [ $# -ge 3 ] && dpi=(--dpi "$3")
-    wine "$1" --steps "$2" "${dpi[@]}" </dev/null 2>/dev/null | tr -d '\r'
-    return "${PIPESTATUS[0]}"
+    maker_wine "$2.out" "$1" --steps "$2" "${dpi[@]}" || rc=$?
+    cat "$2.out"
+    return $rc
+}
+
+# maker_wine OUT PROGRAM.exe [ARGS...]: the program under Wine, its standard
+# output into OUT without Windows' CRs. Not through a pipe: a wineserver
+# that this call starts keeps a pipe open for as long as it lives.
+maker_wine() {
+    local out=$1 rc=0
+    shift
+    wine "$@" </dev/null >"$out.crlf" 2>/dev/null || rc=$?
+    tr -d '\r' <"$out.crlf" >"$out"
+    rm -f "$out.crlf"
+    return $rc
 }

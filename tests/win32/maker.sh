@@ -88,10 +88,12 @@ made() {
     check "$name: nothing else beside the output folder" \
         test "$(cd "$out/.." && ls -A)" = "$(basename "$out")"
     check "$name: sha256sum -c SHA256SUMS" bash -c 'cd "$1" && sha256sum --quiet --strict -c SHA256SUMS' _ "$out"
-    sums() { grep -oE '[0-9a-f]{64}[[:space:]]+[^[:space:]]+' "$1" | sed -E 's/[[:space:]]+/  /' | LC_ALL=C sort; }
+    sums() { [ -f "$1" ] && grep -oE '[0-9a-f]{64}[[:space:]]+[^[:space:]]+' "$1" | sed -E 's/[[:space:]]+/  /' | LC_ALL=C sort; }
+    local want
+    want=$(sums "$out/SHA256SUMS")
     check "$name: the Result's SHA-256 lines are SHA256SUMS" \
-        test "$(sums "$tmp/$name.result")" = "$(sums "$out/SHA256SUMS")"
-    check "$name: CopySums copies them" test "$(sums "$tmp/$name.sums")" = "$(sums "$out/SHA256SUMS")"
+        test -n "$want" -a "$(sums "$tmp/$name.result")" = "$want"
+    check "$name: CopySums copies them" test -n "$want" -a "$(sums "$tmp/$name.sums")" = "$want"
     check "$name: the Result has the proof line for $n candidates" \
         grep -q "核对完毕：$n 名考生全部查询正确" "$tmp/$name.result"
     if "$host/bin/rostergen" verify --program "$out/score-query.exe" --in "$truth" "$@" >"$tmp/$name.verify" 2>&1 &&
@@ -109,7 +111,7 @@ programs() {
     local name=$1 out=$2 truth=$3
     printf 'exe=%s\nroster=%s\napp_title=%s\ncontact_phone=%s\n' \
         "$out/score-query.exe" "$truth" "$title" "$phone" >"$tmp/$name.facts"
-    if wine "$sqdriver" --facts "$tmp/$name.facts" --dpi 96 --quick </dev/null 2>/dev/null | tr -d '\r' >"$tmp/$name.exe.log"; then
+    if maker_wine "$tmp/$name.exe.log" "$sqdriver" --facts "$tmp/$name.facts" --dpi 96 --quick; then
         pass "$name: the stamped .exe finds a record and misses another pair"
     else
         sed 's/^/    | /' "$tmp/$name.exe.log"
@@ -156,7 +158,7 @@ check_case() {
                 awk -F '\t' -v cell="A$row" -v head="${id:0:6}" -v tail="${id: -4}" -v id="$id" \
                 'index($1, cell) && $2 == "错误" && index($3, head) && index($3, tail) && !index($0, id) { f = 1 }
                  END { exit !f }' "$tmp/$name.findings"
-        done <"$cases/$confirm"
+        done <"$cases/d-confirmed-ids.txt"
         ;;
     esac
 }
