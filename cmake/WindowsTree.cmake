@@ -1,7 +1,8 @@
 # The Windows tree (CMAKE_SYSTEM_NAME Windows, cmake/toolchains/MinGW64.cmake):
 # the runtime core, the toolkit-free form, the Win32 front-end: the stock
 # score-query.exe, with no roster in it, which the release step stamps; the
-# office's tool rostergen.exe, the same sources as the Linux rostergen; and
+# office's tool rostergen.exe, the same sources as the Linux rostergen; its
+# release window 发布工具.exe (tools/maker) over the same release library; and
 # the tests that run on Windows (under Wine here) or on what the tree built.
 # From the Linux tree it takes the icon and, for the tests, the host tools.
 
@@ -28,6 +29,15 @@ add_subdirectory(app/web)
 # C++ that rostergen.exe uses as rostergen does).
 add_subdirectory(image)
 
+# The version resources and manifests of score-query.exe and 发布工具.exe
+# want four numbers.
+set(SCORE_QUERY_PROGRAM_VERSION "${PROJECT_VERSION}")
+string(REPLACE "." ";" _parts "${PROJECT_VERSION}")
+list(APPEND _parts 0 0 0)
+list(SUBLIST _parts 0 4 _parts)
+list(JOIN _parts "," SCORE_QUERY_VERSION_COMMAS)
+list(JOIN _parts "." SCORE_QUERY_VERSION_DOTS)
+
 add_subdirectory(app/win32)
 
 # rostergen.exe: a console program, static like score-query.exe, with the
@@ -38,7 +48,12 @@ add_subdirectory(roster/values)
 add_subdirectory(roster/sheet)
 add_subdirectory(roster/intake)
 add_subdirectory(tools/common)
+add_subdirectory(tools/release)
 add_subdirectory(tools/rostergen)
+# Authenticode signing of a stamped score-query.exe, on Windows' own crypto.
+add_subdirectory(tools/signing)
+# 发布工具.exe: the office's release window over the same release library.
+add_subdirectory(tools/maker)
 
 if(SCORE_QUERY_BUILD_TESTS)
     include(${CMAKE_SOURCE_DIR}/tests/win32/WindowsTree.cmake)

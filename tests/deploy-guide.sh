@@ -18,7 +18,7 @@
 # with Debian's openpyxl, which ./dev installs) first on PATH, as the office's
 # Debian does. Besides the exit statuses:
 #   - `rostergen check` on the guide's deliberately broken practice file
-#     (a name containing 坏名单) must exit 1 and print an 错误 line;
+#     (a name containing 有错) must exit 1 and print an 错误 line;
 #   - `./dev build` on that file must fail at the release step (FAILED), say
 #     so in Chinese, and take away the release the earlier build made and
 #     any packages: a failed build leaves nothing to mistake for a new one;
@@ -307,7 +307,7 @@ while IFS= read -r cmd; do
         mv "$work/sample-roster.full.csv" "$sample" || exit 2
     fi
     cat "$log" >>"$work/output"
-    if [[ $cmd == *"rostergen check"*坏名单* ]]; then
+    if [[ $cmd == *"rostergen check"*有错* ]]; then
         if [ $rc -eq 1 ] && grep -q ': 错误: ' "$log"; then
             pass "$cmd: exit 1 with an 错误 line, as the guide says ($took)"
         else
@@ -316,7 +316,7 @@ while IFS= read -r cmd; do
         fi
         continue
     fi
-    if [[ $cmd == "./dev build"*坏名单* ]]; then
+    if [[ $cmd == "./dev build"*有错* ]]; then
         if [ $had_release = no ]; then
             fail "$cmd: no release from an earlier build was there to be taken away"
         elif [ $rc -ne 0 ] && grep -q '^FAILED: ' "$log" && grep -qF 'dev：构建没有成功' "$log" &&

@@ -2,9 +2,11 @@
 # office-kit.sh BUILD_DIR CASES_DIR: both office kits made from the built
 # trees by tools/kit/make-kit.sh, twice, and checked as an office gets them:
 # the files, the size limit, their SHA256SUMS, the same bytes each time, the
-# stock programs unchanged, the guide's encoding and line ends; then the
-# unpacked Linux kit alone (no build tool on PATH) releases and proves a
-# workbook from make-xlsx.py --roster (CASES_DIR).
+# stock programs unchanged, the guide's encoding and line ends, the practice
+# workbooks (dated from SOURCE_DATE_EPOCH; the clean one passes the check,
+# the other fails with the faults planted in it); then the unpacked Linux kit
+# alone (no build tool on PATH) releases and proves its clean practice
+# workbook against the true values make-xlsx.py --roster wrote (CASES_DIR).
 set -uo pipefail
 [ $# -eq 2 ] || { echo "usage: office-kit.sh BUILD_DIR CASES_DIR" >&2; exit 2; }
 build=$(cd "$1" && pwd) || exit 2
@@ -22,6 +24,8 @@ if [ ! -f "$win32/bin/rostergen.exe" ]; then
 fi
 make_kit="$src/tools/kit/make-kit.sh"
 version=9.9.9+kit
+# 2027-01-01T00:00:00Z, as the kits' files and the workbooks must be dated.
+export SOURCE_DATE_EPOCH=1798761600
 for run in 1 2; do
     if ! "$make_kit" "$build" "$tmp/run$run" "$version" >"$tmp/make$run.log" 2>&1; then
         cat "$tmp/make$run.log"
@@ -48,8 +52,8 @@ python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.arg
     "$tmp/run1/$zip" "$tmp/win" || fail "the zip unpacks"
 tar -C "$tmp/linux" -xzf "$tmp/run1/$tgz" || fail "the .tar.gz unpacks"
 listing() { (cd "$1" && LC_ALL=C find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' '); }
-win_files="rostergen.exe SHA256SUMS score-query.exe score-query.html 使用说明.txt 部署指南.md"
-linux_files="rostergen rostergen.exe SHA256SUMS score-query score-query.exe score-query.html 使用说明.txt 部署指南.md"
+win_files="rostergen.exe 发布工具.exe SHA256SUMS score-query.exe score-query.html 使用说明.txt 部署指南.md 练习名单.xlsx 练习名单-有错.xlsx"
+linux_files="rostergen $win_files score-query"
 want() { # want TOP NAME...: TOP and its files, as find lists them
     local top=$1 name
     shift
@@ -74,6 +78,7 @@ for kit in "$win" "$linux"; do
         check "$name: $program is the stock one" cmp -s "$kit/$program" "$build/stock/$program"
     done
     check "$name: rostergen.exe is the Windows tree's" cmp -s "$kit/rostergen.exe" "$win32/bin/rostergen.exe"
+    check "$name: 发布工具.exe is the Windows tree's" cmp -s "$kit/发布工具.exe" "$win32/bin/发布工具.exe"
     check "$name: 部署指南.md is docs/deploy.zh.md" cmp -s "$kit/部署指南.md" "$src/docs/deploy.zh.md"
 done
 check "the tar's entries are owned by 0 and dated alike" \
@@ -93,20 +98,60 @@ check "the Windows guide gives the release command in a cmd window" \
 check "the Windows guide's command carries the build's opslimit" \
     grep -q -- "--opslimit $(sed -n 's/^SCORE_QUERY_KDF_OPSLIMIT:[A-Z]*=//p' "$build/CMakeCache.txt") " "$guide"
 check "the guide names 部署指南.md" grep -q '部署指南.md' "$guide"
+check "the Windows guide starts from 发布工具.exe" grep -q '双击 发布工具.exe' "$guide"
+check "the guide names the practice workbooks" grep -q '练习名单.xlsx 和 练习名单-有错.xlsx' "$guide"
 # The kit travels beside the public packages; the seed stays with the office.
 seed=$(sed -n 's/^SCORE_QUERY_BUILD_SEED:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ -n "$seed" ] || seed=$(tr -d '[:space:]' <"$build/build-seed.txt")
 check "no kit file holds the build's seed" \
     bash -c '! grep -rqF -- "$1" "$2" "$3"' _ "$seed" "$win" "$linux"
 
-# The Linux kit alone: its own rostergen on a workbook, nothing of the build on PATH.
-cp "$cases/a-shown-rounded.xlsx" "$linux/名单.xlsx"
-if (cd "$linux" && env -i PATH=/usr/bin:/bin LANG=C.UTF-8 ./rostergen release --in 名单.xlsx --programs . \
+# The practice workbooks: the same in both kits, dated as the kit, and what
+# the kit's own rostergen finds in them.
+for name in 练习名单.xlsx 练习名单-有错.xlsx; do
+    check "$name is the same in both kits" cmp -s "$win/$name" "$linux/$name"
+    check "$name: its document and zip entries are dated SOURCE_DATE_EPOCH" python3 -c '
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+core = z.read("docProps/core.xml").decode()
+assert core.count("2027-01-01T00:00:00Z") == 2, core
+assert {i.date_time for i in z.infolist()} == {(2027, 1, 1, 0, 0, 0)}' "$win/$name"
+done
+kit_check() { # kit_check NAME: the Linux kit's rostergen check of NAME, into $tmp/NAME.log
+    (cd "$linux" && env -i PATH=/usr/bin:/bin LANG=C.UTF-8 ./rostergen check "$1") >"$tmp/$1.log" 2>&1
+}
+if kit_check 练习名单.xlsx && grep -qx '练习名单.xlsx: 1277 条记录，0 个错误，0 个警告（工作表「成绩」）' "$tmp/练习名单.xlsx.log"; then
+    pass "练习名单.xlsx passes rostergen check: 1277 records, no error, no warning"
+else
+    cat "$tmp/练习名单.xlsx.log"
+    fail "练习名单.xlsx passes rostergen check: 1277 records, no error, no warning"
+fi
+kit_check 练习名单-有错.xlsx
+rc=$?
+check "练习名单-有错.xlsx fails rostergen check (exit 1, got $rc)" test $rc -eq 1
+# Each planted fault, where the office would find it in the sheet.
+while IFS= read -r finding; do
+    check "练习名单-有错.xlsx: $finding" grep -qF -- "练习名单-有错.xlsx$finding" "$tmp/练习名单-有错.xlsx.log"
+done <<'FINDINGS'
+:第 5 行 A5: 错误: 身份证号单元格是数字格式
+:第 9 行 B9: 错误: 准考证号单元格是数字格式，存的是 10 位数
+:第 13 行 C13: 错误: 姓名末尾有空格
+:第 18 行 C18: 错误: 姓名中间第 2 个字符是U+200B（零宽空格）
+:第 24 行 D24: 错误: 成绩单元格显示为「45.6」，存的是「45.555」
+:第 31 行 D31: 错误: 成绩「75.1分」末尾多了「分」
+:第 39 行 D39: 错误: 成绩为空
+: 警告: 第 47 行是隐藏行
+: 警告: 成绩列（D 列）有 1 个单元格显示的小数位数比存的少（如 D24
+: 1277 条记录，7 个错误，2 个警告（工作表「成绩」）
+FINDINGS
+
+# The Linux kit alone: its own rostergen on its practice list, nothing of the build on PATH.
+if (cd "$linux" && env -i PATH=/usr/bin:/bin LANG=C.UTF-8 ./rostergen release --in 练习名单.xlsx --programs . \
     --out 发布 --seed office-kit --title 测试标题 --phone 0551-1234567 --test-fixture) >"$tmp/release.log" 2>&1; then
-    pass "the Linux kit's rostergen releases 名单.xlsx from the kit folder"
+    pass "the Linux kit's rostergen releases 练习名单.xlsx from the kit folder"
 else
     cat "$tmp/release.log"
-    fail "the Linux kit's rostergen releases 名单.xlsx from the kit folder"
+    fail "the Linux kit's rostergen releases 练习名单.xlsx from the kit folder"
 fi
 for program in score-query score-query.exe score-query.html; do
     check "the release holds $program" test -s "$linux/发布/$program"

@@ -167,6 +167,7 @@ Table readXlsx(std::string_view bytes, const std::string &sheetName)
     const sheet::Sheet &s = read.workbook.sheet;
     table.sheet = s.name;
     for (const sheet::SheetInfo &info : read.workbook.sheets) {
+        table.sheets.push_back(info.name);
         if (info.name != s.name)
             table.otherSheets.push_back(info.name);
     }

@@ -52,6 +52,7 @@ struct Table
     std::string utf8Note;
     std::string sheet;
     std::vector<std::string> otherSheets;
+    std::vector<std::string> sheets; // all of them, in workbook order
     // A file that could not be read, or stopped being readable (broken
     // quoting): the rows before it are kept.
     std::vector<Finding> failures;

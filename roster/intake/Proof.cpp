@@ -33,7 +33,7 @@ struct Probe
 } // namespace
 
 ProofResult proveRoster(const SealedRoster &sealed, const std::vector<RosterRecord> &records,
-                        int jobs, const Progress &progress)
+                        int jobs, const Progress &progress, const std::atomic<bool> *cancel)
 {
     const auto started = std::chrono::steady_clock::now();
     ProofResult result;
@@ -92,7 +92,8 @@ ProofResult proveRoster(const SealedRoster &sealed, const std::vector<RosterReco
             result.failures.push_back({probe.record, what});
         }
     };
-    forEachOnWorkers(probes.size(), jobs, check, nullptr, progress);
+    forEachOnWorkers(probes.size(), jobs, check, cancel, progress);
+    result.stopped = cancel && *cancel;
 
     std::sort(result.failures.begin(), result.failures.end(),
               [](const ProofFailure &a, const ProofFailure &b) { return a.record < b.record; });

@@ -280,6 +280,7 @@ bool Intake::readHeader(const Row &row)
                  fill("表头「%1」按「%2」读取", {utf::toUtf8(name), fieldName(field)})});
         }
         m_index[size_t(field)] = i;
+        m_result.columns.push_back({fieldName(field), utf::toUtf8(cell.text), i + 1});
     }
 
     std::vector<std::string> missing;
@@ -515,6 +516,7 @@ void Intake::noteSheet(const table::Table &table)
         return;
     m_result.spreadsheet = true;
     m_result.sheet = table.sheet;
+    m_result.sheets = table.sheets;
     if (!m_options.fileName.empty()) {
         std::string suffix = m_options.fileName.substr(
             m_options.fileName.size() >= 4 ? m_options.fileName.size() - 4 : 0);
@@ -722,10 +724,20 @@ std::string formatFinding(std::string_view fileName, const Finding &finding, boo
         if (finding.column > 0)
             where += ":" + std::to_string(finding.column);
     }
-    const char *severity = finding.severity == Severity::Error     ? ": 错误: "
-                           : finding.severity == Severity::Warning ? ": 警告: "
-                                                                   : ": 提示: ";
-    return where + severity + finding.message;
+    return where + ": " + std::string(severityName(finding.severity)) + ": " + finding.message;
+}
+
+std::string_view severityName(Severity severity)
+{
+    switch (severity) {
+    case Severity::Error:
+        return "错误";
+    case Severity::Warning:
+        return "警告";
+    case Severity::Note:
+        return "提示";
+    }
+    return {};
 }
 
 } // namespace roster

@@ -60,6 +60,14 @@ struct IntakeOptions
 
 inline constexpr int kMaxListedFindings = 1000;
 
+// A column the header names, as the file has it.
+struct HeaderColumn
+{
+    std::string field;  // "身份证号", "准考证号", "姓名" or "成绩"
+    std::string header; // the header cell's text, as written (a synonym shows here)
+    int column = 0;     // 1-based: the spreadsheet's column, or the CSV's field
+};
+
 struct IntakeResult
 {
     std::vector<RosterRecord> records; // in file order; complete only without errors
@@ -67,6 +75,8 @@ struct IntakeResult
     std::string encoding;              // "UTF-8", "UTF-8 (BOM)" or "GB18030"; empty if undecodable
     bool spreadsheet = false;          // read from an .xlsx
     std::string sheet;                 // .xlsx: the sheet read
+    std::vector<std::string> sheets;   // .xlsx: every sheet, in workbook order
+    std::vector<HeaderColumn> columns; // the header's recognised columns, in file order
     // A hopeless file would give a finding per cell; past the first
     // kMaxListedFindings only these counts grow, so a report stays readable.
     int unlistedErrors = 0;
@@ -76,6 +86,9 @@ struct IntakeResult
     int errorCount() const;   // listed and unlisted
     int warningCount() const; // listed and unlisted
 };
+
+// "错误", "警告", "提示".
+std::string_view severityName(Severity severity);
 
 IntakeResult checkRoster(std::string_view fileBytes, const IntakeOptions &options = {});
 

@@ -260,9 +260,15 @@ SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptio
     // Each worker takes the next record; every record writes only its own
     // entries, so the output does not depend on the number of workers.
     std::atomic<bool> failed{false};
+    std::atomic<bool> halt{false};
     forEachOnWorkers(
         std::size_t(count), options.jobs,
         [&](std::size_t i) {
+            // Checked between records: one key derivation is the longest wait.
+            if (options.cancel && *options.cancel) {
+                halt = true;
+                return;
+            }
             const RosterRecord &r = records[i];
             const std::int32_t n = t.slotOf[i];
             const PairKey key = PairKey::derive(t.kdf, r.idCard, r.ticket);
@@ -275,13 +281,16 @@ SealedImage sealRoster(const std::vector<RosterRecord> &records, const SealOptio
             for (std::size_t c = 0; c < t.columns.size(); ++c) {
                 if (entries[c].size() != t.entrySizes[c]) {
                     failed = true;
+                    halt = true;
                     break;
                 }
                 std::copy(entries[c].begin(), entries[c].end(), entryAt(c, n));
             }
         },
-        &failed, options.progress);
+        &halt, options.progress);
 
+    if (options.cancel && *options.cancel && !failed)
+        return fail(std::string(kStoppedText));
     if (failed)
         return fail("封存失败：密钥派生要不到所需的内存，请关闭其他程序后重试");
     if (error)

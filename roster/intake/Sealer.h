@@ -11,6 +11,7 @@
 #include "roster/values/BuildValues.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,7 +26,13 @@ struct SealOptions
     std::string seed;  // salt and everything else follow from it: same seed, same output
     int jobs = 0;      // worker threads; 0 means one per core this process may use
     Progress progress; // told of every record sealed
+    // Set from another thread to stop: no record starts after it, and the
+    // sealing returns an empty image with `error` kStoppedText.
+    const std::atomic<bool> *cancel = nullptr;
 };
+
+// What a stopped sealing or proof says.
+inline constexpr std::string_view kStoppedText = "已停止";
 
 // Tables are padded to a multiple of this many slots, at least one block.
 inline constexpr int kSlotBlock = 256;

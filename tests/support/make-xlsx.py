@@ -24,37 +24,20 @@ import random
 import re
 import struct
 import sys
-import xml.etree.ElementTree as ET
 import zipfile
 from pathlib import Path
 
 import openpyxl
 
-MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
-REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+# The office's workbooks are the kit's writer's (its practice workbooks ship).
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "kit"))
+from office_workbooks import (MAIN, as_excel, members_of, office_sheet, read_roster,  # noqa: E402
+                              saved, share_strings, zero_tickets, zip_of)
+
 ROSTER_SHEET = "xl/worksheets/sheet2.xml"
 
 
-# --- zip members ------------------------------------------------------------
-
-def members_of(data):
-    with zipfile.ZipFile(io.BytesIO(data)) as z:
-        return {name: z.read(name) for name in z.namelist()}
-
-
-def zip_of(members, stored=()):
-    out = io.BytesIO()
-    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
-        for name, data in members.items():
-            z.writestr(name, data, zipfile.ZIP_STORED if name in stored else zipfile.ZIP_DEFLATED)
-    return out.getvalue()
-
-
-def saved(wb):
-    out = io.BytesIO()
-    wb.save(out)
-    return out.getvalue()
-
+# --- what openpyxl wrote, changed at named places --------------------------
 
 def replace_cell(members, part, ref, xml):
     """The cell `ref` of `part` as `xml` (openpyxl writes no nested cells)."""
@@ -62,48 +45,6 @@ def replace_cell(members, part, ref, xml):
     pattern = re.compile(r'<c r="%s"[^>]*?(/>|>.*?</c>)' % ref)
     assert pattern.search(text), (part, ref)
     members[part] = pattern.sub(lambda _: xml, text, count=1).encode()
-
-
-def share_strings(members, keep_inline=()):
-    """Every inline string of every sheet moved into a shared-strings part, as
-    Excel and WPS store text; the cells of `keep_inline` ("sheet2.xml!C5")
-    stay inline. The placeholders that replace_shared() looks for must each
-    be used once."""
-    ET.register_namespace("", MAIN)
-    strings = []
-    index = {}
-    for part in [n for n in members if n.startswith("xl/worksheets/")]:
-        root = ET.fromstring(members[part])
-        for c in root.iter("{%s}c" % MAIN):
-            if c.get("t") != "inlineStr" or "%s!%s" % (part.rsplit("/", 1)[1], c.get("r")) in keep_inline:
-                continue
-            t = c.find("{%s}is/{%s}t" % (MAIN, MAIN))
-            text = t.text if t is not None and t.text else ""
-            for child in list(c):
-                c.remove(child)
-            c.set("t", "s")
-            # Each text once, as Excel keeps it.
-            if text not in index:
-                index[text] = len(strings)
-                strings.append(text)
-            ET.SubElement(c, "{%s}v" % MAIN).text = str(index[text])
-        members[part] = ET.tostring(root, encoding="utf-8", xml_declaration=True)
-    sst = ET.Element("{%s}sst" % MAIN, count=str(len(strings)), uniqueCount=str(len(strings)))
-    for s in strings:
-        t = ET.SubElement(ET.SubElement(sst, "{%s}si" % MAIN), "{%s}t" % MAIN)
-        t.text = s
-    members["xl/sharedStrings.xml"] = ET.tostring(sst, encoding="utf-8", xml_declaration=True)
-    rels = members["xl/_rels/workbook.xml.rels"].decode()
-    members["xl/_rels/workbook.xml.rels"] = rels.replace(
-        "</Relationships>",
-        '<Relationship Type="%s/sharedStrings" Target="sharedStrings.xml" Id="rIdShared"/>'
-        "</Relationships>" % REL).encode()
-    types = members["[Content_Types].xml"].decode()
-    members["[Content_Types].xml"] = types.replace(
-        "</Types>",
-        '<Override PartName="/xl/sharedStrings.xml" ContentType="application/'
-        'vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/></Types>').encode()
-    return strings
 
 
 def replace_shared(members, old, new_si):
@@ -416,12 +357,6 @@ def check_character(first17):
     return "10X98765432"[sum(int(c) * w for c, w in zip(first17, ID_WEIGHTS)) % 11]
 
 
-def read_roster(path):
-    with open(path, encoding="utf-8-sig", newline="") as f:
-        rows = list(csv.reader(f))
-    return rows[1:]
-
-
 def more_records(records, count):
     """`records` and more up to `count`, made by the sample roster's rules:
     valid IDs on its counties, born 1980 to 2003; tickets on its prefix in
@@ -454,64 +389,12 @@ def more_records(records, count):
     return out
 
 
-def zero_tickets(records):
-    """The tickets' common prefix replaced by one that begins with 0: a
-    ticket typed into a number cell loses it."""
-    tickets = [r[1] for r in records]
-    prefix = tickets[0]
-    for t in tickets:
-        while not t.startswith(prefix):
-            prefix = prefix[:-1]
-    assert prefix and prefix[0] != "0", prefix
-    new = "0" + prefix[1:]
-    return [[r[0], new + r[1][len(prefix):], r[2], r[3]] for r in records]
-
-
-def score_value(text):
-    if text == "缺考":
-        return text
-    return int(text) if "." not in text else float(text)
-
-
-def office_sheet(records, numeric_ids=(), numeric_tickets=(), title=True,
-                 id_header="身份证号码", score_format="0"):
-    """The list under a merged title row, with the score column shown at
-    `score_format`; the rows numbered in `numeric_ids` / `numeric_tickets`
-    (0-based) have that cell as a number, the others as text."""
-    wb = openpyxl.Workbook()
-    ws = wb.active
-    ws.title = "成绩"
-    first = 1
-    if title:
-        ws["A1"] = "2024年霁县教师招聘笔试成绩表"
-        ws.merge_cells("A1:D1")
-        first = 2
-    for col, name in enumerate([id_header, "准考证号", "姓名", "成绩"], 1):
-        ws.cell(row=first, column=col, value=name)
-    for i, (id_, ticket, name, score) in enumerate(records):
-        row = first + 1 + i
-        c = ws.cell(row=row, column=1, value=int(id_) if i in numeric_ids else id_)
-        c.number_format = "0" if i in numeric_ids else "@"
-        c = ws.cell(row=row, column=2, value=int(ticket) if i in numeric_tickets else ticket)
-        c.number_format = "0" if i in numeric_tickets else "@"
-        ws.cell(row=row, column=3, value=name)
-        c = ws.cell(row=row, column=4, value=score_value(score))
-        c.number_format = score_format
-    return wb, ws, first
-
-
 def truth_csv(records):
     out = io.StringIO()
     w = csv.writer(out, lineterminator="\n")
     w.writerow(["身份证号", "准考证号", "姓名", "成绩"])
     w.writerows(records)
     return out.getvalue().encode("utf-8")
-
-
-def as_excel(wb, keep_inline=()):
-    members = members_of(saved(wb))
-    share_strings(members, keep_inline)
-    return zip_of(members)
 
 
 def confirm_ids(count):

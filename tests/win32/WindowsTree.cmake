@@ -54,6 +54,19 @@ add_test(NAME test_win32_rostergen
         ${SCORE_QUERY_HOST_BUILD}/tests/office-xlsx)
 set_tests_properties(test_win32_rostergen PROPERTIES TIMEOUT 300)
 
+# tools/signing: the stock and stamped programs signed with certificates
+# that openssl makes at test time, checked by the module and by
+# osslsigncode; bad certificates, a changed byte, a second signature.
+add_executable(test_win32_signing ${CMAKE_CURRENT_LIST_DIR}/TestSigning.cpp)
+target_link_libraries(test_win32_signing PRIVATE sq_signing)
+target_link_options(test_win32_signing PRIVATE -municode)
+add_test(NAME test_win32_signing
+    COMMAND ${_sq_in_session} ${CMAKE_CURRENT_LIST_DIR}/signing.sh $<TARGET_FILE:test_win32_signing>
+        ${SCORE_QUERY_HOST_BUILD}/bin/stamp $<TARGET_FILE:score-query>
+        ${CMAKE_BINARY_DIR}/tests/win32/fixture.exe ${CMAKE_BINARY_DIR}/tests/win32/fixture.facts
+        $<TARGET_FILE:score-query-driver>)
+set_tests_properties(test_win32_signing PROPERTIES TIMEOUT 300)
+
 # The office's release window, from the unpacked kit.
 include(${CMAKE_CURRENT_LIST_DIR}/MakerTests.cmake)
 

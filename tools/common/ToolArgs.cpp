@@ -145,37 +145,44 @@ std::optional<IntakeOptions> intakeOptions(const Args &a, std::string_view tool,
     return o;
 }
 
-std::optional<std::string> readInput(std::string_view path)
+std::optional<std::string> readInputFile(std::string_view path, std::string *problem)
 {
     // The office gives a name by hand: say what to do, not only what failed.
     std::error_code ec;
     const std::filesystem::path p = pathOf(path);
     if (std::filesystem::is_directory(p, ec)) {
-        printLine(fill("%1: 错误: 这是一个文件夹，不是名单文件；请写出文件夹里名单文件的名字，"
-                       "例如 %1/名单.xlsx",
-                       {path}));
+        *problem = fill("这是一个文件夹，不是名单文件；请写出文件夹里名单文件的名字，"
+                        "例如 %1/名单.xlsx",
+                        {path});
         return std::nullopt;
     }
     if (!std::filesystem::exists(p, ec)) {
-        printLine(fill("%1: 错误: 找不到这个文件；请检查文件名和所在的文件夹是否写对"
-                       "（名单应为 .xlsx 工作簿或 CSV 文件，文件名要带上扩展名）",
-                       {path}));
+        *problem = "找不到这个文件；请检查文件名和所在的文件夹是否写对"
+                   "（名单应为 .xlsx 工作簿或 CSV 文件，文件名要带上扩展名）";
         return std::nullopt;
     }
     std::string error;
     std::optional<std::string> bytes = readFile(path, &error);
     if (!bytes)
-        printLine(fill("%1: 错误: 无法读取文件：%2", {path, error}));
+        *problem = fill("无法读取文件：%1", {error});
     return bytes;
 }
 
-bool reportIntake(std::string_view file, const IntakeResult &result)
+std::optional<std::string> readInput(std::string_view path)
 {
-    for (const Finding &f : result.findings)
-        printLine(formatFinding(file, f, result.spreadsheet));
+    std::string problem;
+    std::optional<std::string> bytes = readInputFile(path, &problem);
+    if (!bytes)
+        printLine(fill("%1: 错误: %2", {path, problem}));
+    return bytes;
+}
+
+std::vector<std::string> intakeClosingLines(std::string_view file, const IntakeResult &result)
+{
+    std::vector<std::string> lines;
     if (result.unlistedErrors + result.unlistedWarnings > 0) {
         // So many that the list stops: the rest show once these are mended.
-        printLine(
+        lines.push_back(
             fill("%1: 以上只列出了前 %2 条；另有 %3 个错误、%4 个警告没有列出，"
                  "改正以上各条后再检查一次，就会列出它们",
                  {file,
@@ -184,12 +191,22 @@ bool reportIntake(std::string_view file, const IntakeResult &result)
                                     [](const Finding &f) { return f.severity != Severity::Note; })),
                   std::to_string(result.unlistedErrors), std::to_string(result.unlistedWarnings)}));
     }
-    printLine(fill("%1: %2 条记录，%3 个错误，%4 个警告%5",
-                   {file, std::to_string(result.records.size()),
-                    std::to_string(result.errorCount()), std::to_string(result.warningCount()),
-                    result.spreadsheet        ? fill("（工作表「%1」）", {result.sheet})
-                    : result.encoding.empty() ? std::string()
-                                              : fill("（编码 %1）", {result.encoding})}));
+    lines.push_back(
+        fill("%1: %2 条记录，%3 个错误，%4 个警告%5",
+             {file, std::to_string(result.records.size()), std::to_string(result.errorCount()),
+              std::to_string(result.warningCount()),
+              result.spreadsheet        ? fill("（工作表「%1」）", {result.sheet})
+              : result.encoding.empty() ? std::string()
+                                        : fill("（编码 %1）", {result.encoding})}));
+    return lines;
+}
+
+bool reportIntake(std::string_view file, const IntakeResult &result)
+{
+    for (const Finding &f : result.findings)
+        printLine(formatFinding(file, f, result.spreadsheet));
+    for (const std::string &line : intakeClosingLines(file, result))
+        printLine(line);
     return !result.hasErrors();
 }
 

@@ -64,11 +64,16 @@ Names intakeValues();
 // read (*exitCode 1).
 std::optional<IntakeOptions> intakeOptions(const Args &a, std::string_view tool, int *exitCode);
 
-// The whole file, or nullopt after "FILE: 错误: …" saying what to do (no
-// such file, a folder, cannot be read).
+// The whole file, or nullopt with *problem saying what to do (no such
+// file, a folder, cannot be read).
+std::optional<std::string> readInputFile(std::string_view path, std::string *problem);
+// The same, printing "FILE: 错误: …" when it fails.
 std::optional<std::string> readInput(std::string_view path);
 
-// Prints the intake's findings and its summary line; true if there was no error.
+// What follows the intake's findings: how many were left unlisted, if any,
+// and the summary line ("FILE: 1277 条记录，0 个错误，0 个警告（编码 UTF-8）").
+std::vector<std::string> intakeClosingLines(std::string_view file, const IntakeResult &result);
+// Prints the intake's findings and those lines; true if there was no error.
 bool reportIntake(std::string_view file, const IntakeResult &result);
 
 } // namespace roster::tools

@@ -23,6 +23,7 @@
 #include "roster/intake/Utf.h"
 #include "tools/common/Files.h"
 #include "tools/common/ToolArgs.h"
+#include "tools/release/Release.h"
 #include "tools/rostergen/Release.h"
 
 #include <filesystem>
@@ -222,8 +223,9 @@ int cmdPayload(const std::vector<std::string> &list)
     const values::Checked<std::string> phone = values::checkPhone(a.value("--phone"));
     const std::string version = a.value("--version");
     std::string problems;
-    for (const std::string &problem : {values::titleProblem(title), phone.message,
-                                       values::versionProblem(version, SQ_PROJECT_VERSION)}) {
+    for (const std::string &problem :
+         {values::titleProblem(title), phone.message,
+          values::versionProblem(version, release::projectVersion())}) {
         if (!problem.empty())
             problems += (problems.empty() ? "" : "\n") + ("rostergen: " + problem);
     }
@@ -238,9 +240,10 @@ int cmdPayload(const std::vector<std::string> &list)
     const std::optional<SealedImage> image = sealAsGiven(a, &status);
     if (!image)
         return status;
-    const PayloadValues values{utf::fromUtf8(title), utf::fromUtf8(phone.value),
-                               utf::fromUtf8(values::releaseVersion(
-                                   version, SQ_PROJECT_VERSION, rosterDigestHex(image->view())))};
+    const PayloadValues values{
+        utf::fromUtf8(title), utf::fromUtf8(phone.value),
+        utf::fromUtf8(values::releaseVersion(version, release::projectVersion(),
+                                             rosterDigestHex(image->view())))};
     const std::vector<unsigned char> bytes = payloadBytes(*image, values);
     output.keep = !bytes.empty() &&
                   writeOutput(out, std::string_view(reinterpret_cast<const char *>(bytes.data()),
