@@ -48,7 +48,7 @@ for round in $(seq "$rounds"); do
     cat >"$tmp/bench.steps" <<STEPS
 exe $kit/发布工具.exe
 start $book
-wait-text Count 60
+wait-text Count 60 名考生
 set Title 笔试成绩查询
 set Phone 0551-1234567
 set Seed bench

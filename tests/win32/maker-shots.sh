@@ -44,7 +44,7 @@ exe $kit/发布工具.exe
 start
 shot $dir/kit-empty.png
 choose $tmp/$dpi/名单.xlsx
-wait-text Count 60
+wait-text Count 60 名考生
 set Title 笔试成绩查询
 set Phone 0551-1234567
 set Seed 本单位记下的种子
@@ -58,7 +58,7 @@ shot $dir/kit-done.png
 close
 exits 20
 start $tmp/$dpi/c-faults.xlsx
-wait-text Count 60
+wait-text Count 60 个错误
 set OutputFolder $tmp/$dpi/out-faults/发布
 make
 outcome failed 60
@@ -66,7 +66,7 @@ shot $dir/kit-findings.png
 close
 exits 20
 start $tmp/$dpi/名单.xlsx
-wait-text Count 60
+wait-text Count 60 名考生
 set OutputFolder $tmp/$dpi/out-closing/发布
 make
 wait-text Stage 300 $sealing

@@ -46,8 +46,17 @@ title=霁县笔试成绩查询（发布工具测试） phone=0551-1234567 seed=m
 sealing=封装
 records=$(($(wc -l <"$cases/truth.csv") - 1))
 
+# What Count says of each workbook once read: the candidates, or the
+# records and their errors (the planted faults; the unconfirmed IDs).
+shown_count() {
+    case $1 in
+    c-faults.xlsx) echo "12 条记录，$(grep -cv '、' "$cases/c-faults.txt") 个错误" ;;
+    d-confirm.xlsx) echo "$(($(wc -l <"$cases/d-truth.csv") - 1)) 条记录，$(wc -l <"$cases/d-confirmed-ids.txt") 个错误" ;;
+    *) echo "$records 名考生" ;;
+    esac
+}
 # steps_open HOW FILE: the window started and FILE opened, through the open
-# dialog or as the argument, until its candidates are counted.
+# dialog or as the argument, until it says what it counted.
 steps_open() {
     echo "exe $kit/发布工具.exe"
     if [ "$1" = dialog ]; then
@@ -56,7 +65,7 @@ steps_open() {
     else
         echo "start $2"
     fi
-    echo "wait-text Count 60"
+    echo "wait-text Count 60 $(shown_count "$(basename "$2")")"
 }
 # steps_values OUT [CONFIRMED_FILE]: the build values filled in.
 steps_values() {
@@ -235,7 +244,7 @@ mkdir -p "$tmp/out-re"
     echo "expect Phone $phone"
     echo "expect Seed $seed"
     echo "choose $work/名单.xlsx"
-    echo "wait-text Count 60"
+    echo "wait-text Count 60 $records 名考生"
     echo "set OutputFolder $out"
     echo "set ConfirmedIds "
     echo make
