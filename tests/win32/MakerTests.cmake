@@ -25,10 +25,11 @@ add_test(NAME test_win32_maker
         ${_sq_maker_cases} ${CMAKE_SOURCE_DIR})
 set_tests_properties(test_win32_maker PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
 
-# The window's pictures at 96 and 144 dpi (./dev shots copies those at 96).
-# LogPixels is the session's: it runs alone, as the program's driver tests.
+# The window's pictures at 96 and 144 dpi (./dev shots copies those at 96),
+# each in a session of its own: the window at 144 dpi is wider than the
+# shared session's 1280x1024 desktop.
 add_test(NAME test_win32_maker_shots
-    COMMAND ${_sq_in_session} ${_sq_w32}/maker-shots.sh $<TARGET_FILE:maker-driver>
-        ${SCORE_QUERY_HOST_BUILD} ${CMAKE_BINARY_DIR}/bin ${_sq_maker_cases} ${CMAKE_SOURCE_DIR}
-        ${CMAKE_BINARY_DIR}/screenshots)
-set_tests_properties(test_win32_maker_shots PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+    COMMAND ${_sq_w32}/maker-shots.sh $<TARGET_FILE:maker-driver> ${SCORE_QUERY_HOST_BUILD}
+        ${CMAKE_BINARY_DIR}/bin ${_sq_maker_cases} ${CMAKE_BINARY_DIR}/screenshots
+        ${CMAKE_BINARY_DIR}/wine-maker-shots)
+set_tests_properties(test_win32_maker_shots PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
