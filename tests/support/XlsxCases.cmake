@@ -1,13 +1,14 @@
-# sq_xlsx_cases(<target> <folder> [SEEDS | ROSTER <csv>]): <target> writes
-# the sheet reader's test workbooks (with SEEDS: the fuzzer's seeds; with
-# ROSTER: <csv> as offices keep it, and its true values) into <folder> by
+# sq_xlsx_cases(<target> <folder> [SEEDS | ROSTER <csv> [RECORDS <n>]]):
+# <target> writes the sheet reader's test workbooks (with SEEDS: the fuzzer's
+# seeds; with ROSTER: <csv> as offices keep it, and its true values; with
+# RECORDS, of its first <n> records, or more by its rules) into <folder> by
 # tests/support/make-xlsx.py, under SQ_OPENPYXL_PYTHON (cmake/OpenpyxlPython.cmake).
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/OpenpyxlPython.cmake)
 
 function(sq_xlsx_cases target folder)
     set(script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/make-xlsx.py")
-    cmake_parse_arguments(PARSE_ARGV 2 arg "SEEDS" "ROSTER" "")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "SEEDS" "ROSTER;RECORDS" "")
     set(args "${folder}")
     # Each writes all its files at once; one of them stands for the rest.
     set(stamp "${folder}/roster.xlsx")
@@ -16,6 +17,9 @@ function(sq_xlsx_cases target folder)
         set(args --seeds "${folder}")
     elseif(arg_ROSTER)
         set(args --roster "${arg_ROSTER}" "${folder}")
+        if(DEFINED arg_RECORDS)
+            set(args --roster "${arg_ROSTER}" --records ${arg_RECORDS} "${folder}")
+        endif()
         set(stamp "${folder}/truth.csv")
         list(APPEND depends "${arg_ROSTER}")
     endif()

@@ -9,14 +9,18 @@ changed afterwards, at named places, to what Excel writes.
     make-xlsx.py OUT_DIR          the test cases, one file each
     make-xlsx.py --seeds OUT_DIR  small valid workbooks for the fuzzer, whole
                                   and as parts (fuzz/FuzzXlsx.cpp)
-    make-xlsx.py --roster ROSTER.csv OUT_DIR
+    make-xlsx.py --roster ROSTER.csv [--records N] OUT_DIR
                                   the roster as an office keeps it, in the
                                   ways that a CSV export gets wrong, and
-                                  truth.csv, what each record must answer
+                                  truth.csv, what each record must answer;
+                                  with --records, of its first N records, or
+                                  of all of them and more made by the same
+                                  rules up to N
 """
 import csv
 import datetime
 import io
+import random
 import re
 import struct
 import sys
@@ -353,6 +357,38 @@ def check_character(first17):
     return "10X98765432"[sum(int(c) * w for c, w in zip(first17, ID_WEIGHTS)) % 11]
 
 
+def more_records(records, count):
+    """`records` and more up to `count`, made by the sample roster's rules:
+    valid IDs on its counties, born 1980 to 2003; tickets on its prefix in
+    rooms after its last, 30 seats a room; names of its own surnames and
+    given characters; scores of up to two decimals. The same every run."""
+    rng = random.Random(count)
+    areas = sorted({r[0][:6] for r in records})
+    surnames = sorted({r[2][0] for r in records})
+    given = sorted({ch for r in records for ch in r[2][1:]})
+    prefix = records[0][1][:6]
+    room = max(int(r[1][6:9]) for r in records if r[1].startswith(prefix))
+    ids = {r[0] for r in records}
+    out = [list(r) for r in records]
+    seat = 30
+    while len(out) < count:
+        while True:
+            birth = datetime.date(rng.randint(1980, 2003), 1, 1) + datetime.timedelta(rng.randrange(365))
+            first17 = "%s%s%03d" % (rng.choice(areas), birth.strftime("%Y%m%d"), rng.randrange(1000))
+            id_ = first17 + check_character(first17)
+            # An ID ending in 000 would need confirming.
+            if id_ not in ids and not id_.endswith("000"):
+                break
+        ids.add(id_)
+        if seat == 30:
+            room, seat = room + 1, 0
+        seat += 1
+        name = rng.choice(surnames) + "".join(rng.choice(given) for _ in range(rng.choice((1, 2, 2))))
+        score = rng.choice(("%d" % rng.randint(40, 95), "%.2f" % rng.uniform(40, 95), "0"))
+        out.append([id_, "%s%03d%02d" % (prefix, room, seat), name, score.rstrip("0").rstrip(".") or "0"])
+    return out
+
+
 def truth_csv(records):
     out = io.StringIO()
     w = csv.writer(out, lineterminator="\n")
@@ -377,8 +413,11 @@ def confirm_ids(count):
     return out
 
 
-def office_rosters(sample):
-    records = zero_tickets(read_roster(sample))
+def office_rosters(sample, count=None):
+    records = read_roster(sample)
+    if count is not None:
+        records = records[:count] if count <= len(records) else more_records(records, count)
+    records = zero_tickets(records)
     files = {"truth.csv": truth_csv(records)}
 
     # (a) the scores shown at 0 decimals, stored as they are.
@@ -414,6 +453,7 @@ def office_rosters(sample):
     files["d-confirm-numeric.xlsx"] = as_excel(
         office_sheet(need, numeric_ids={7} if need[7][0][-1] != "X" else {8})[0])
     files["d-confirmed-ids.txt"] = ("\n".join(confirmed) + "\n").encode()
+    files["d-truth.csv"] = truth_csv(need)
     return files
 
 
@@ -422,6 +462,8 @@ def main(argv):
         files, folder = seeds(), Path(argv[2])
     elif len(argv) == 4 and argv[1] == "--roster":
         files, folder = office_rosters(argv[2]), Path(argv[3])
+    elif len(argv) == 6 and argv[1] == "--roster" and argv[3] == "--records" and argv[4].isdigit():
+        files, folder = office_rosters(argv[2], int(argv[4])), Path(argv[5])
     elif len(argv) == 2:
         files, folder = cases(), Path(argv[1])
     else:

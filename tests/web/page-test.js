@@ -15,6 +15,9 @@
 //       --title TITLE --phone PHONE --fixture-page FIXTURE.html
 //       --fixture-roster FIXTURE.csv --fixture-title TITLE --fixture-phone PHONE
 //       --stock STOCK.html --shots DIR
+//   node page-test.js --quick 1 --engine ENGINE --page PAGE.html --roster ROSTER.csv --title TITLE
+// --quick checks one page made elsewhere (the release window's) as a local
+// file: the first record found and a miss under the page's title.
 'use strict';
 
 const fs = require('fs');
@@ -28,15 +31,17 @@ const { records } = require('./roster.js');
 const opts = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2)
   opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-for (const k of ['engine', 'page', 'roster', 'title', 'phone', 'fixture-page', 'fixture-roster', 'fixture-title',
-  'fixture-phone', 'stock', 'shots']) {
+const required = opts.quick ? ['engine', 'page', 'roster', 'title'] :
+  ['engine', 'page', 'roster', 'title', 'phone', 'fixture-page', 'fixture-roster', 'fixture-title', 'fixture-phone',
+    'stock', 'shots'];
+for (const k of required) {
   if (!opts[k]) {
     console.error(`page-test: --${k} is required`);
     process.exit(2);
   }
 }
 const engine = opts.engine;
-const shots = path.join(opts.shots, engine);
+const shots = opts.shots ? path.join(opts.shots, engine) : null;
 
 // The designed texts, written out here so that the page is checked against
 // the design, not against itself.
@@ -472,7 +477,25 @@ async function memoryCase(fixture, first, pagePages) {
   }
 }
 
+async function quick() {
+  const roster = records(opts.roster);
+  const browser = await launch(engine);
+  console.log(`${engine}: ${browser.version}`);
+  try {
+    const { page } = await phonePage(browser, pathToFileURL(path.resolve(opts.page)).href);
+    await expectFound(page, 'first record', roster[0]);
+    await expectNotFound(page, 'ID of one record, ticket of another', roster[0].id, roster[roster.length - 1].ticket);
+    await page.close();
+  } finally {
+    await browser.close();
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  return failed ? 1 : 0;
+}
+
 async function main() {
+  if (opts.quick)
+    return quick();
   const roster = records(opts.roster);
   const fixture = records(opts['fixture-roster']);
   // The memory the stamp found the phone page's payload to need.

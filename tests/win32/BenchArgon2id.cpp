@@ -2,10 +2,10 @@
 // the payload stamped into the program that the bench's facts file names:
 // the release's), timed under Wine, so that ./dev bench can tell what Wine
 // and the cross-built libsodium cost apart from what the window adds.
-#include "driver/WindowTools.h"
 #include "image/pe/PeStamp.h"
 #include "roster/core/PairKey.h"
 #include "roster/core/Payload.h"
+#include "tests/win32/drive/WindowTools.h"
 
 #include <algorithm>
 #include <chrono>

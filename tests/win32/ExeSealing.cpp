@@ -5,11 +5,11 @@
 // UTF-16LE or the Chinese ANSI code page.
 //
 //   test_exe_sealing --exe STAMPED.exe --payload FILE.payload --roster CSV
-#include "driver/Report.h"
 #include "driver/RosterCsv.h"
-#include "driver/WindowTools.h"
 #include "image/pe/PeStamp.h"
 #include "roster/core/Payload.h"
+#include "tests/win32/drive/Report.h"
+#include "tests/win32/drive/WindowTools.h"
 
 #include <windows.h>
 

@@ -14,6 +14,7 @@ set(_sq_w32_bin ${CMAKE_BINARY_DIR}/tests/win32)
 set(_sq_in_session ${_sq_w32}/env/in-session.sh ${CMAKE_BINARY_DIR}/wine-standalone)
 set(_sq_host_bin ${SCORE_QUERY_HOST_BUILD}/bin)
 
+add_subdirectory(${_sq_w32}/drive ${_sq_w32_bin}/drive)
 add_subdirectory(${_sq_w32}/driver ${_sq_w32_bin}/driver)
 
 # UTF-8 facts for the driver: the title is Chinese, and Wine would mangle it
@@ -106,28 +107,26 @@ set_tests_properties(test_win32_damaged_program PROPERTIES TIMEOUT 300)
 
 # The payload file in the stamped .exe, and no roster value in plain text.
 add_executable(test_exe_sealing ${_sq_w32}/ExeSealing.cpp
-    ${_sq_w32}/driver/RosterCsv.cpp ${_sq_w32}/driver/WindowTools.cpp)
+    ${_sq_w32}/driver/RosterCsv.cpp)
 target_include_directories(test_exe_sealing PRIVATE ${_sq_w32})
 target_link_options(test_exe_sealing PRIVATE -municode)
-target_link_libraries(test_exe_sealing PRIVATE sq_test_support sq_roster_core sq_stamp_pe user32)
+target_link_libraries(test_exe_sealing PRIVATE sq_test_support sq_win32_drive sq_roster_core sq_stamp_pe)
 add_test(NAME test_exe_sealing
     COMMAND test_exe_sealing --exe ${_sq_w32_bin}/sample.exe --payload ${_sq_w32_bin}/sample.payload
         --roster ${_sq_sample_csv})
 set_tests_properties(test_exe_sealing PROPERTIES TIMEOUT 120)
 
 # The session itself: locale, DPI, desktop, faces, the message box's 确定.
-add_executable(test_wine_session ${_sq_w32}/env/SessionCheck.cpp ${_sq_w32}/driver/WindowTools.cpp)
-target_include_directories(test_wine_session PRIVATE ${_sq_w32})
+add_executable(test_wine_session ${_sq_w32}/env/SessionCheck.cpp)
 target_link_options(test_wine_session PRIVATE -municode)
-target_link_libraries(test_wine_session PRIVATE user32 gdi32)
+target_link_libraries(test_wine_session PRIVATE sq_win32_drive)
 add_test(NAME test_wine_session COMMAND test_wine_session --dpi 96 --screen 1280x1024)
 set_tests_properties(test_wine_session PROPERTIES TIMEOUT 60)
 
 # For ./dev bench: one Argon2id of the cross-built core under Wine, at the
 # strength of the payload in the program that score-query.facts names.
-add_executable(bench_win32_argon2id ${_sq_w32}/BenchArgon2id.cpp ${_sq_w32}/driver/WindowTools.cpp)
-target_include_directories(bench_win32_argon2id PRIVATE ${_sq_w32})
+add_executable(bench_win32_argon2id ${_sq_w32}/BenchArgon2id.cpp)
 target_link_options(bench_win32_argon2id PRIVATE -municode)
-target_link_libraries(bench_win32_argon2id PRIVATE sq_roster_core sq_stamp_pe user32)
+target_link_libraries(bench_win32_argon2id PRIVATE sq_win32_drive sq_roster_core sq_stamp_pe)
 target_compile_definitions(bench_win32_argon2id PRIVATE
     SQ_BENCH_FACTS=L"${_sq_w32_bin}/score-query.facts")

@@ -67,5 +67,8 @@ add_test(NAME test_win32_signing
         $<TARGET_FILE:score-query-driver>)
 set_tests_properties(test_win32_signing PROPERTIES TIMEOUT 300)
 
+# The office's release window, from the unpacked kit.
+include(${CMAKE_CURRENT_LIST_DIR}/MakerTests.cmake)
+
 # Payloads stamped into the stock .exe files and found there under Wine.
 include(${CMAKE_SOURCE_DIR}/tests/image/WindowsTree.cmake)

@@ -2,7 +2,7 @@
 
 #include "Program.h"
 #include "ProgramWindows.h"
-#include "WindowTools.h"
+#include "tests/win32/drive/WindowTools.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 // is closed it must end with exit status 1.
 #pragma once
 
-#include "Report.h"
+#include "tests/win32/drive/Report.h"
 
 #include <string>
 

@@ -5,24 +5,26 @@
 // candidate would see against the form's design. One line per check; the
 // exit status is 1 if any failed.
 //
-//   score-query-driver.exe --facts FILE [--dpi N] [--shots DIR] [--bench N]
+//   score-query-driver.exe --facts FILE [--dpi N] [--shots DIR] [--bench N | --quick]
 //   score-query-driver.exe --damaged TABLE
 //
 // FILE (UTF-8, key=value lines, written by the build) names the program
 // (exe=), the roster CSV it was built on (roster=), its application title
 // (app_title=) and contact phone (contact_phone=): nothing Chinese travels
 // on Wine's command line. --dpi is the LogPixels the session set; --shots
-// saves the four states' pictures there; --bench times N lookups only.
+// saves the four states' pictures there; --bench times N lookups only;
+// --quick runs one miss and one hit only, for a program released elsewhere
+// (the release window's test: every record is rostergen verify's to prove).
 // --damaged starts each program of TABLE (UTF-8, NAME=EXE lines), whose
 // payload is missing or damaged, and checks the one message it shows
 // (Damaged.h).
 #include "Damaged.h"
 #include "Program.h"
 #include "ProgramWindows.h"
-#include "Report.h"
 #include "RosterCsv.h"
-#include "ScreenShot.h"
-#include "WindowTools.h"
+#include "tests/win32/drive/Report.h"
+#include "tests/win32/drive/ScreenShot.h"
+#include "tests/win32/drive/WindowTools.h"
 
 #include <windows.h>
 
@@ -51,6 +53,7 @@ struct Options
     int dpi = 96;
     std::wstring shots;
     int bench = 0;
+    bool quick = false;
 };
 
 // Waits that pass at once when all is well; long only for a loaded machine.
@@ -60,27 +63,6 @@ constexpr auto kExitTimeout = 2s;
 // How long the panel may take to follow Form1: a few 50 ms ticks, and some
 // room for a busy machine.
 constexpr auto kDockTimeout = 2s;
-
-// Physical pixels for every window of every process, at any DPI. Looked up
-// at run time, as the program does: the build targets Windows 7 headers.
-void makeDpiAware()
-{
-    using SetContext = BOOL(WINAPI *)(HANDLE);
-    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    const auto setContext = reinterpret_cast<SetContext>(
-        reinterpret_cast<void *>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
-    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
-    if (!setContext || !setContext(reinterpret_cast<HANDLE>(-4)))
-        SetProcessDPIAware();
-}
-
-int systemDpi()
-{
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
-    return dpi;
-}
 
 std::string narrow(std::wstring_view s)
 {
@@ -195,6 +177,7 @@ public:
 
     void mainRun();
     void closeRun(const char *how);
+    void quickRun();
     void benchRun();
 
 private:
@@ -921,6 +904,16 @@ void Session::mainRun()
     exitButton();
 }
 
+void Session::quickRun()
+{
+    if (!start())
+        return;
+    const Record &first = roster.records.front();
+    miss("ID of one record, ticket of another", first.id, roster.records.back().ticket);
+    found("first record", first);
+    exitButton();
+}
+
 void Session::closeRun(const char *how)
 {
     if (!start())
@@ -1028,9 +1021,11 @@ int wmain(int argc, wchar_t **argv)
             o.shots = windowsPath(narrow(argv[++i]));
         else if (a == L"--bench" && hasValue)
             o.bench = _wtoi(argv[++i]);
+        else if (a == L"--quick")
+            o.quick = true;
         else {
             std::fprintf(stderr, "usage: score-query-driver --facts FILE [--dpi N] [--shots DIR] "
-                                 "[--bench N]\n"
+                                 "[--bench N | --quick]\n"
                                  "       score-query-driver --damaged TABLE\n");
             return 2;
         }
@@ -1049,6 +1044,10 @@ int wmain(int argc, wchar_t **argv)
     Session session(report, o, roster);
     if (o.bench > 0) {
         session.benchRun();
+        return report.finish();
+    }
+    if (o.quick) {
+        session.quickRun();
         return report.finish();
     }
     const std::string dpi = std::to_string(o.dpi) + " dpi";

@@ -1,6 +1,6 @@
 #include "Program.h"
 
-#include "WindowTools.h"
+#include "tests/win32/drive/WindowTools.h"
 
 namespace driver {
 

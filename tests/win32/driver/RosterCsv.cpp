@@ -1,7 +1,7 @@
 #include "RosterCsv.h"
 
 #include "ProgramWindows.h"
-#include "WindowTools.h"
+#include "tests/win32/drive/WindowTools.h"
 
 #include <windows.h>
 

@@ -5,8 +5,8 @@
 // Marlett for the caption buttons, and a message box whose button reads 确定.
 //
 //   test_wine_session --dpi N --screen WxH
-#include "driver/Report.h"
-#include "driver/WindowTools.h"
+#include "tests/win32/drive/Report.h"
+#include "tests/win32/drive/WindowTools.h"
 
 #include <windows.h>
 

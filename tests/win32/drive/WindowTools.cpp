@@ -1,4 +1,4 @@
-#include "WindowTools.h"
+#include "tests/win32/drive/WindowTools.h"
 
 #include <filesystem>
 #include <fstream>
@@ -235,6 +235,27 @@ std::string describe(const RECT &r)
 {
     return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
            std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+// Looked up at run time, as the program does: the build targets Windows 7
+// headers.
+void makeDpiAware()
+{
+    using SetContext = BOOL(WINAPI *)(HANDLE);
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const auto setContext = reinterpret_cast<SetContext>(
+        reinterpret_cast<void *>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+    if (!setContext || !setContext(reinterpret_cast<HANDLE>(-4)))
+        SetProcessDPIAware();
+}
+
+int systemDpi()
+{
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi;
 }
 
 } // namespace driver

@@ -57,4 +57,9 @@ POINT centreOf(const RECT &r);
 
 std::string describe(const RECT &r);
 
+// Physical pixels for every window of every process, at any DPI; the
+// system's DPI (LogPixels) then.
+void makeDpiAware();
+int systemDpi();
+
 } // namespace driver

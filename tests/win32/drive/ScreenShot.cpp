@@ -1,4 +1,4 @@
-#include "ScreenShot.h"
+#include "tests/win32/drive/ScreenShot.h"
 
 #include <wincodec.h>
 
