@@ -10,7 +10,7 @@ import pathlib
 import re
 import sys
 
-import markdown
+from markdown_it import MarkdownIt
 
 STYLE = """
 body { font-family: "Microsoft YaHei", "PingFang SC", "Noto Sans CJK SC", sans-serif;
@@ -44,8 +44,9 @@ def main() -> None:
         sys.exit("用法：guide_html.py 指南.md 输出.html")
     source = pathlib.Path(sys.argv[1])
     text = source.read_text(encoding="utf-8")
-    body = markdown.markdown(text, extensions=["fenced_code", "tables", "sane_lists"],
-                             output_format="html")
+    # CommonMark, as the guide is written: lists indented by their marker's
+    # width, fenced blocks inside list items; and GitHub's tables.
+    body = MarkdownIt("commonmark").enable("table").render(text)
     body = inline_images(body, source.parent)
     title = html.escape(text.splitlines()[0].lstrip("# ").strip())
     page = (f'<!DOCTYPE html>\n<html lang="zh-CN">\n<head>\n<meta charset="utf-8">\n'

@@ -27,7 +27,7 @@ epoch=${epoch:-315532800}
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 win32=$(cache SCORE_QUERY_WIN32_TREE)
 python=$(cache SQ_OPENPYXL_PYTHON)
-[ -x "$python" ] || { echo "make-kit：构建文件夹里没有记下装有 openpyxl 和 markdown 的 python3（SQ_OPENPYXL_PYTHON），请先运行 ./dev build" >&2; exit 1; }
+[ -x "$python" ] || { echo "make-kit：构建文件夹里没有记下装有 openpyxl 和 markdown-it 的 python3（SQ_OPENPYXL_PYTHON），请先运行 ./dev build" >&2; exit 1; }
 # The practice workbooks, written for this kit from the sample roster (its
 # candidates are made up), dated like everything else in it.
 practice=$(mktemp -d "${TMPDIR:-/tmp}/office-kit-practice.XXXXXX")
