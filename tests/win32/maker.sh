@@ -297,4 +297,59 @@ for i in "${!table[@]}"; do
         check "$name: no output folder, no temporary folder beside it" test -z "$(ls -A "$tmp/out-stop-$i")"
     fi
 done
+
+# Signing: the release signed with a test CA's code-signing certificate
+# (made here, tests/win32/test-certificates.sh), checked by osslsigncode on
+# this side; a wrong password stops the release before anything is written.
+# Unsigned, the result says what candidates will see.
+check "unsigned, the result tells of SmartScreen's warning" \
+    grep -q 'Windows 已保护你的电脑' "$tmp/the clean list, through the open dialog.result"
+# shellcheck source=test-certificates.sh
+. "$src/tests/win32/test-certificates.sh"
+mkdir "$tmp/certs"
+password='Kit-2027!ok'
+if (cd "$tmp/certs" && make_certificates "$password") >"$tmp/certs/openssl.log" 2>&1; then
+    pass "openssl made a test CA and a code-signing certificate"
+else
+    sed 's/^/    | /' "$tmp/certs/openssl.log"
+    fail "openssl made a test CA and a code-signing certificate"
+fi
+# name|password|outcome
+mapfile -t table <<'CASES'
+signed with the office's certificate|right|made
+a wrong certificate password|wrong|failed
+CASES
+for i in "${!table[@]}"; do
+    IFS='|' read -r name which outcome <<<"${table[$i]}"
+    out=$tmp/out-sign-$i/发布
+    mkdir -p "$tmp/out-sign-$i"
+    given=$password
+    [ "$which" = right ] || given=not-$password
+    {
+        steps_open argument "$work/名单.xlsx"
+        echo "set OutputFolder $out"
+        echo "set ConfirmedIds "
+        echo "set PfxPath $tmp/certs/good.pfx"
+        echo "set PfxPassword $given"
+        echo make
+        echo "outcome $outcome 300"
+        echo "text Outcome $tmp/$name.outcome"
+        echo "text Result $tmp/$name.result"
+        [ "$outcome" = failed ] || echo "copy CopySums $tmp/$name.sums"
+        printf 'close\nexits 20\n'
+    } >"$tmp/$name.steps"
+    run "$name"
+    if [ "$outcome" = made ]; then
+        made "$name" "$out" "$tmp/truth-changed.csv"
+        check "$name: osslsigncode verifies the stamped .exe's signature with the test CA" \
+            osslsigncode verify -CAfile "$tmp/certs/ca.pem" -in "$out/score-query.exe"
+        check "$name: the result names the signer" \
+            grep -q '已用「霁县教育局测试签名（good）」的代码签名证书签名' "$tmp/$name.result"
+        check "$name: the password is nowhere in the tool's folder" \
+            bash -c '! grep -rqF -- "$1" "$2"' _ "$password" "$kit"
+    else
+        check "$name: the outcome says the password is wrong" grep -q '密码不对' "$tmp/$name.outcome"
+        check "$name: no output folder, nothing beside it" test -z "$(ls -A "$tmp/out-sign-$i")"
+    fi
+done
 finish

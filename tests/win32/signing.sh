@@ -26,43 +26,10 @@ for tool in wine openssl osslsigncode python3; do
 done
 
 # --- certificates, made for this run ---------------------------------------------
+# shellcheck source=test-certificates.sh
+. "$src/tests/win32/test-certificates.sh"
 password='Exam-2027!ok'
-make_certificates() {
-    openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj "/CN=score-query test CA" \
-        -addext "basicConstraints=critical,CA:true" -addext "keyUsage=critical,keyCertSign" \
-        -keyout ca.key -out ca.pem || return 1
-    cat >ca.cnf <<'CNF'
-[ca]
-default_ca = test
-[test]
-database = index.txt
-new_certs_dir = .
-serial = serial
-default_md = sha256
-policy = any
-unique_subject = no
-[any]
-commonName = supplied
-CNF
-    : >index.txt
-    echo 1000 >serial
-    # leaf NAME USAGE [openssl ca date options]: NAME.pfx with the password.
-    leaf() {
-        local name=$1 usage=$2
-        shift 2
-        printf 'keyUsage=critical,digitalSignature\nextendedKeyUsage=%s\n' "$usage" >"$name.ext"
-        openssl req -newkey rsa:2048 -nodes -utf8 -subj "/CN=霁县教育局测试签名（$name）" \
-            -keyout "$name.key" -out "$name.csr" &&
-            openssl ca -batch -notext -config ca.cnf -cert ca.pem -keyfile ca.key -utf8 \
-                -extfile "$name.ext" -in "$name.csr" -out "$name.pem" "$@" &&
-            openssl pkcs12 -export -inkey "$name.key" -in "$name.pem" -certfile ca.pem \
-                -passout "pass:$password" -out "$name.pfx"
-    }
-    leaf good codeSigning -days 10 &&
-        leaf server serverAuth -days 10 &&
-        leaf expired codeSigning -startdate 20250101000000Z -enddate 20251231120000Z
-}
-if make_certificates >openssl.log 2>&1; then
+if make_certificates "$password" >openssl.log 2>&1; then
     pass "openssl made a test CA and certificates for code signing, for servers, and expired"
 else
     cat openssl.log
