@@ -52,7 +52,7 @@ python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.arg
     "$tmp/run1/$zip" "$tmp/win" || fail "the zip unpacks"
 tar -C "$tmp/linux" -xzf "$tmp/run1/$tgz" || fail "the .tar.gz unpacks"
 listing() { (cd "$1" && LC_ALL=C find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' '); }
-win_files="rostergen.exe 发布工具.exe SHA256SUMS score-query.exe score-query.html 使用说明.txt 部署指南.md 练习名单.xlsx 练习名单-有错.xlsx"
+win_files="rostergen.exe 发布工具.exe SHA256SUMS score-query.exe score-query.html 使用说明.txt 部署指南.html 练习名单.xlsx 练习名单-有错.xlsx"
 linux_files="rostergen $win_files score-query"
 want() { # want TOP NAME...: TOP and its files, as find lists them
     local top=$1 name
@@ -79,7 +79,13 @@ for kit in "$win" "$linux"; do
     done
     check "$name: rostergen.exe is the Windows tree's" cmp -s "$kit/rostergen.exe" "$win32/bin/rostergen.exe"
     check "$name: 发布工具.exe is the Windows tree's" cmp -s "$kit/发布工具.exe" "$win32/bin/发布工具.exe"
-    check "$name: 部署指南.md is docs/deploy.zh.md" cmp -s "$kit/部署指南.md" "$src/docs/deploy.zh.md"
+    # The guide as one page: its pictures inside it, nothing to fetch.
+    check "$name: 部署指南.html is the guide" grep -q '<h1>笔试成绩查询程序：部署指南</h1>' "$kit/部署指南.html"
+    check "$name: 部署指南.html holds every screenshot the guide shows" test \
+        "$(grep -o 'src="data:image/png;base64,' "$kit/部署指南.html" | wc -l)" = \
+        "$(grep -o '](screenshots/[^)]*\.png)' "$src/docs/deploy.zh.md" | wc -l)"
+    check "$name: 部署指南.html loads nothing from elsewhere" \
+        bash -c '! grep -Eq "(src|href)=\"(https?:|//|screenshots/)" "$1"' _ "$kit/部署指南.html"
 done
 check "the tar's entries are owned by 0 and dated alike" \
     bash -c 'tar -tvzf "$1" | awk "{print \$2, \$4, \$5}" | sort -u | grep -c . | grep -qx 1 &&
@@ -97,7 +103,7 @@ check "the Windows guide gives the release command in a cmd window" \
     grep -q 'rostergen.exe release --in 名单.xlsx --programs \. --out 发布 --seed ' "$guide"
 check "the Windows guide's command carries the build's opslimit" \
     grep -q -- "--opslimit $(sed -n 's/^SCORE_QUERY_KDF_OPSLIMIT:[A-Z]*=//p' "$build/CMakeCache.txt") " "$guide"
-check "the guide names 部署指南.md" grep -q '部署指南.md' "$guide"
+check "the guide names 部署指南.html" grep -q '部署指南.html' "$guide"
 check "the Windows guide starts from 发布工具.exe" grep -q '双击 发布工具.exe' "$guide"
 check "the guide names the practice workbooks" grep -q '练习名单.xlsx 和 练习名单-有错.xlsx' "$guide"
 # The kit travels beside the public packages; the seed stays with the office.

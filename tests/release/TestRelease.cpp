@@ -143,7 +143,7 @@ void TestRelease::signHookSeesTheExe()
         ++calls;
         signedBytes = pe.size();
         portableExecutable = portableExecutable && pe.size() > 2 && pe[0] == 'M' && pe[1] == 'Z';
-        return SignResult{{pe.begin(), pe.end()}, {}};
+        return SignResult{{pe.begin(), pe.end()}, {}, {"签名经过核验"}};
     };
     const Outcome made = makeRelease(r, reporter);
     QCOMPARE(int(made.ending), int(Ending::Made));
@@ -153,11 +153,12 @@ void TestRelease::signHookSeesTheExe()
                                   [](const MadeFile &f) { return f.file == "score-query.exe"; });
     QVERIFY(exe != made.files.end());
     QCOMPARE(exe->bytes, signedBytes);
+    QCOMPARE(made.signingNotes, std::vector<std::string>{"签名经过核验"});
     QCOMPARE(sumLines(made).size(), made.files.size());
 
     // A refusal fails the release and removes the earlier one.
     r.sign = [](std::span<const unsigned char>) {
-        return SignResult{{}, "证书密码不对"};
+        return SignResult{{}, "证书密码不对", {}};
     };
     const Outcome refused = makeRelease(r, reporter);
     QCOMPARE(int(refused.ending), int(Ending::Failed));

@@ -27,13 +27,16 @@ epoch=${epoch:-315532800}
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 win32=$(cache SCORE_QUERY_WIN32_TREE)
 python=$(cache SQ_OPENPYXL_PYTHON)
-[ -x "$python" ] || { echo "make-kit：构建文件夹里没有记下装有 openpyxl 的 python3（SQ_OPENPYXL_PYTHON），请先运行 ./dev build" >&2; exit 1; }
+[ -x "$python" ] || { echo "make-kit：构建文件夹里没有记下装有 openpyxl 和 markdown-it 的 python3（SQ_OPENPYXL_PYTHON），请先运行 ./dev build" >&2; exit 1; }
 # The practice workbooks, written for this kit from the sample roster (its
 # candidates are made up), dated like everything else in it.
 practice=$(mktemp -d "${TMPDIR:-/tmp}/office-kit-practice.XXXXXX")
 trap 'rm -rf "$practice"' EXIT
 SOURCE_DATE_EPOCH=$epoch "$python" "$src/tools/kit/office_workbooks.py" "$src/roster/sample-roster.csv" "$practice" ||
     { echo "make-kit：没能写出练习名单" >&2; exit 1; }
+# The guide as one page for the office's browser, its screenshots inside.
+"$python" "$src/tools/kit/guide_html.py" "$src/docs/deploy.zh.md" "$practice/部署指南.html" ||
+    { echo "make-kit：没能写出部署指南.html" >&2; exit 1; }
 # The kit's files: NAME|SOURCE|KIT (windows: both kits; linux: the Linux one).
 # The stock programs are the ones the release step takes, unchanged.
 files=(
@@ -41,7 +44,7 @@ files=(
     "发布工具.exe|$win32/bin/发布工具.exe|windows"
     "score-query.exe|$build/stock/score-query.exe|windows"
     "score-query.html|$build/stock/score-query.html|windows"
-    "部署指南.md|$src/docs/deploy.zh.md|windows"
+    "部署指南.html|$practice/部署指南.html|windows"
     "练习名单.xlsx|$practice/练习名单.xlsx|windows"
     "练习名单-有错.xlsx|$practice/练习名单-有错.xlsx|windows"
     "rostergen|$build/bin/rostergen|linux"
@@ -113,7 +116,7 @@ TEXT
   以及它们的校验值 SHA256SUMS。把这几个文件原样发布出去，同时公布校验值。
   名单本身不要发布；用完后从这台电脑上删除。
 
-完整的说明（每一项值的含义、出错时怎么办、怎么试用和发布）见旁边的 部署指南.md。
+完整的说明（每一项值的含义、出错时怎么办、怎么试用和发布）见旁边的 部署指南.html（用浏览器打开）。
 TEXT
 }
 

@@ -59,8 +59,6 @@ constexpr std::wstring_view kSeedNote =
 constexpr std::wstring_view kUnsigned =
     L"score-query.exe 没有签名：考生运行它时，Windows 会提示“Windows 已保护你的电脑”，"
     L"部署指南里写了考生该怎么做（点“更多信息”，再点“仍要运行”）。";
-constexpr std::wstring_view kCannotSign =
-    L"本工具的这个版本不能签名：请清空「签名证书」，做不签名的发布，或者换用能签名的发布工具";
 
 std::wstring lines(const std::vector<std::string> &list)
 {
@@ -331,10 +329,9 @@ void MakerWindow::createControls()
                                       LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP);
     add(ids::CopyFindings, WC_BUTTONW, L"复制问题(&Y)", button);
     add(ids::SaveFindings, WC_BUTTONW, L"保存问题(&V)…", button);
+    // Lines wrap: the notes at the end are sentences, read to their end.
     add(ids::Result, WC_EDITW, L"",
-        WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
-            ES_AUTOHSCROLL,
-        WS_EX_CLIENTEDGE);
+        WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, WS_EX_CLIENTEDGE);
     add(ids::OpenFolder, WC_BUTTONW, L"打开文件夹(&L)", button);
     add(ids::CopySums, WC_BUTTONW, L"复制校验值(&H)", button);
 
@@ -554,6 +551,20 @@ LRESULT MakerWindow::handle(UINT message, WPARAM w, LPARAM l)
     case WM_COMMAND:
         onCommand(LOWORD(w), HIWORD(w));
         return 0;
+    case WM_NOTIFY: {
+        // A finding's text is often wider than its column: the row's tip
+        // holds all of it, with what to do.
+        auto *tip = reinterpret_cast<NMLVGETINFOTIPW *>(l);
+        if (tip->hdr.idFrom == UINT_PTR(ids::Findings) && tip->hdr.code == LVN_GETINFOTIPW &&
+            tip->iItem >= 0 && std::size_t(tip->iItem) < m_rows.size() && tip->cchTextMax > 0) {
+            const std::wstring &text = m_rows[std::size_t(tip->iItem)].text;
+            const std::size_t n = std::min(text.size(), std::size_t(tip->cchTextMax - 1));
+            text.copy(tip->pszText, n);
+            tip->pszText[n] = L'\0';
+            return 0;
+        }
+        break;
+    }
     case WM_DROPFILES: {
         HDROP drop = reinterpret_cast<HDROP>(w);
         const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
@@ -588,8 +599,9 @@ LRESULT MakerWindow::handle(UINT message, WPARAM w, LPARAM l)
         PostQuitMessage(0);
         return 0;
     default:
-        return DefWindowProcW(m_window, message, w, l);
+        break;
     }
+    return DefWindowProcW(m_window, message, w, l);
 }
 
 void MakerWindow::onCommand(int id, int code)
@@ -900,14 +912,8 @@ std::vector<MakerWindow::Row> MakerWindow::valueProblems(rel::Request &request)
     if (request.output.empty())
         problem(L"输出文件夹", "请选择放发布结果的文件夹");
     const std::string pfx = text(ids::PfxPath);
-    if (!pfx.empty()) {
-        const std::optional<rel::SignHook> signer =
-            signerFor(pfx, windowText(GetDlgItem(m_window, ids::PfxPassword)));
-        if (signer)
-            request.sign = *signer;
-        else
-            rows.push_back({L"签名证书", L"错误", std::wstring(kCannotSign)});
-    }
+    if (!pfx.empty())
+        request.sign = signerFor(pfx, windowText(GetDlgItem(m_window, ids::PfxPassword)));
     return rows;
 }
 
@@ -1024,7 +1030,10 @@ void MakerWindow::finished()
         // The proof after the files it proved.
         report.insert(report.begin() + std::ptrdiff_t(o.files.size() + 2), o.proofLine);
         std::wstring result = lines(report);
-        result += std::wstring(m_signing ? L"" : kUnsigned) + L"\r\n";
+        if (m_signing)
+            result += lines(o.signingNotes);
+        else
+            result += std::wstring(kUnsigned) + L"\r\n";
         if (o.testFixture)
             result += wide(rel::testOnlyNote()) + L"\r\n";
         SetDlgItemTextW(m_window, ids::Result, result.c_str());

@@ -316,6 +316,9 @@ Outcome Job::run()
             if (!signedPe.error.empty())
                 return fail(texts::joined("无法给", kind->what) + "签名：" + signedPe.error);
             s.bytes = std::move(signedPe.bytes);
+            for (const std::string &note : signedPe.notes)
+                say(note);
+            m_outcome.signingNotes = std::move(signedPe.notes);
         }
         std::optional<Bytes> back = kind->stampedPayload(s.bytes);
         if (!back)

@@ -41,6 +41,7 @@ struct SignResult
 {
     std::vector<unsigned char> bytes;
     std::string error;
+    std::vector<std::string> notes; // for the report: who signed, until when, what Windows says
 };
 using SignHook = std::function<SignResult(std::span<const unsigned char> pe)>;
 
@@ -110,6 +111,7 @@ struct Outcome
     std::size_t records = 0;
     int slots = 0;
     bool testFixture = false;
+    std::vector<std::string> signingNotes; // the sign hook's notes, when the .exe was signed
 };
 
 // "  score-query.exe：Windows 版程序，736,768 字节（720 KiB）" and the rest
