@@ -1,9 +1,9 @@
 # The office's release window (发布工具.exe) from the unpacked Windows office
 # kit, driven from outside by maker-driver.exe as a clerk uses it, on
 # workbooks that make-xlsx.py writes from the sample's first 40 records
-# (small, so that the default strength stays quick on two cores); and its
-# pictures at 96 and 144 dpi. Both are skipped while this tree builds no
-# 发布工具.exe.
+# (small, so that the default strength stays quick on two cores). Skipped
+# while this tree builds no 发布工具.exe. Its pictures are ./dev shots'
+# (tests/win32/maker-shots.sh).
 set(_sq_w32 ${CMAKE_SOURCE_DIR}/tests/win32)
 set(_sq_w32_bin ${CMAKE_BINARY_DIR}/tests/win32)
 add_subdirectory(${_sq_w32}/maker-driver ${_sq_w32_bin}/maker-driver)
@@ -25,11 +25,3 @@ add_test(NAME test_win32_maker
         ${_sq_maker_cases} ${CMAKE_SOURCE_DIR})
 set_tests_properties(test_win32_maker PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
 
-# The window's pictures at 96 and 144 dpi (./dev shots copies those at 96),
-# each in a session of its own: the window at 144 dpi is wider than the
-# shared session's 1280x1024 desktop.
-add_test(NAME test_win32_maker_shots
-    COMMAND ${_sq_w32}/maker-shots.sh $<TARGET_FILE:maker-driver> ${SCORE_QUERY_HOST_BUILD}
-        ${CMAKE_BINARY_DIR}/bin ${_sq_maker_cases} ${CMAKE_BINARY_DIR}/screenshots
-        ${CMAKE_BINARY_DIR}/wine-maker-shots)
-set_tests_properties(test_win32_maker_shots PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
