@@ -730,34 +730,40 @@ void MakerWindow::showPreview()
     setFindings(rows);
 }
 
-void MakerWindow::chooseFile()
+namespace {
+
+// The standard open dialog for one existing file; empty when cancelled.
+std::wstring chosenFile(HWND owner, const wchar_t *filter, const wchar_t *title)
 {
     wchar_t path[4096] = L"";
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = m_window;
-    dialog.lpstrFilter = L"名单（*.xlsx；*.csv）\0*.xlsx;*.csv\0所有文件\0*.*\0";
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter;
     dialog.lpstrFile = path;
     dialog.nMaxFile = DWORD(std::size(path));
-    dialog.lpstrTitle = L"选择考生名单";
+    dialog.lpstrTitle = title;
     dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
-    if (GetOpenFileNameW(&dialog))
+    return GetOpenFileNameW(&dialog) ? std::wstring(path) : std::wstring();
+}
+
+} // namespace
+
+void MakerWindow::chooseFile()
+{
+    const std::wstring path = chosenFile(
+        m_window, L"名单（*.xlsx；*.csv）\0*.xlsx;*.csv\0所有文件\0*.*\0", L"选择考生名单");
+    if (!path.empty())
         openFile(utf8(path), {});
 }
 
 void MakerWindow::choosePfx()
 {
-    wchar_t path[4096] = L"";
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = m_window;
-    dialog.lpstrFilter = L"代码签名证书（*.pfx；*.p12）\0*.pfx;*.p12\0所有文件\0*.*\0";
-    dialog.lpstrFile = path;
-    dialog.nMaxFile = DWORD(std::size(path));
-    dialog.lpstrTitle = L"选择代码签名证书";
-    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
-    if (GetOpenFileNameW(&dialog))
-        SetDlgItemTextW(m_window, ids::PfxPath, path);
+    const std::wstring path =
+        chosenFile(m_window, L"代码签名证书（*.pfx；*.p12）\0*.pfx;*.p12\0所有文件\0*.*\0",
+                   L"选择代码签名证书");
+    if (!path.empty())
+        SetDlgItemTextW(m_window, ids::PfxPath, path.c_str());
 }
 
 void MakerWindow::chooseOutput()

@@ -4,28 +4,10 @@
 
 namespace driver {
 
-Program::~Program()
-{
-    kill();
-}
-
 bool Program::launch(const std::wstring &exe, std::string *error)
 {
     kill();
-    std::wstring folder = exe;
-    const std::size_t slash = folder.find_last_of(L"\\/");
-    folder = slash == std::wstring::npos ? L"." : folder.substr(0, slash);
-    std::wstring commandLine = L"\"" + exe + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &m_info)) {
-        *error =
-            "CreateProcessW failed for " + utf8(exe) + ", error " + std::to_string(GetLastError());
-        m_info = {};
-        return false;
-    }
-    return true;
+    return m_process.start(exe, {}, error);
 }
 
 bool Program::start(const std::wstring &exe, std::string *error)
@@ -35,7 +17,7 @@ bool Program::start(const std::wstring &exe, std::string *error)
         return false;
     const bool shown = waitUntil(
         [&] {
-            for (HWND w : topLevelWindows(m_info.dwProcessId, 0, kForm1Class))
+            for (HWND w : topLevelWindows(m_process.id(), 0, kForm1Class))
                 if (IsWindowVisible(w)) {
                     m_form1 = w;
                     return true;
@@ -56,7 +38,7 @@ bool Program::start(const std::wstring &exe, std::string *error)
 
 HWND Program::panel() const
 {
-    const auto panels = topLevelWindows(m_info.dwProcessId, 0, kForm2Class);
+    const auto panels = topLevelWindows(m_process.id(), 0, kForm2Class);
     return panels.empty() ? nullptr : panels.front();
 }
 
@@ -70,20 +52,6 @@ HWND Program::messageBox() const
     return nullptr;
 }
 
-bool Program::running() const
-{
-    return m_info.hProcess && WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT;
-}
-
-bool Program::waitForExit(std::chrono::milliseconds timeout, DWORD *exitCode) const
-{
-    if (!m_info.hProcess ||
-        WaitForSingleObject(m_info.hProcess, DWORD(timeout.count())) != WAIT_OBJECT_0)
-        return false;
-    GetExitCodeProcess(m_info.hProcess, exitCode);
-    return true;
-}
-
 bool Program::sync(std::chrono::milliseconds timeout) const
 {
     DWORD_PTR result = 0;
@@ -93,15 +61,7 @@ bool Program::sync(std::chrono::milliseconds timeout) const
 
 void Program::kill()
 {
-    if (m_info.hProcess) {
-        if (running()) {
-            TerminateProcess(m_info.hProcess, 99);
-            WaitForSingleObject(m_info.hProcess, 10000);
-        }
-        CloseHandle(m_info.hProcess);
-        CloseHandle(m_info.hThread);
-    }
-    m_info = {};
+    m_process.kill();
     m_form1 = nullptr;
     m_thread = 0;
 }

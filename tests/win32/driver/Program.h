@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ProgramWindows.h"
+#include "tests/win32/drive/ChildProcess.h"
 
 #include <windows.h>
 
@@ -18,9 +19,6 @@ public:
     Program() = default;
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
-    // A program still running at the end of a part is ended: the next part
-    // starts from a fresh one.
-    ~Program();
 
     // Starts the program and waits until Form1 is visible; the error says
     // what did not happen.
@@ -31,7 +29,7 @@ public:
     HWND form1() const { return m_form1; }
     // A control of Form1 by its place in the tab order (tests/support/Design.h).
     HWND control(int place) const { return GetDlgItem(m_form1, kFirstControlId + place); }
-    DWORD processId() const { return m_info.dwProcessId; }
+    DWORD processId() const { return m_process.id(); }
     DWORD threadId() const { return m_thread; }
     std::chrono::milliseconds startTime() const { return m_startTime; }
 
@@ -40,16 +38,21 @@ public:
     // The visible dialog windows of Form1's thread (a message box).
     HWND messageBox() const;
 
-    bool running() const;
+    bool running() const { return m_process.running(); }
     // Waits for the process to end; its exit code then.
-    bool waitForExit(std::chrono::milliseconds timeout, DWORD *exitCode) const;
+    bool waitForExit(std::chrono::milliseconds timeout, DWORD *exitCode) const
+    {
+        return m_process.waitForExit(timeout, exitCode);
+    }
     // Returns once Form1's thread has handled everything before, a message
     // box's loop included; false if it did not answer in time.
     bool sync(std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
     void kill();
 
 private:
-    PROCESS_INFORMATION m_info{};
+    // A program still running at the end of a part is ended with it: the
+    // next part starts from a fresh one.
+    ChildProcess m_process;
     HWND m_form1 = nullptr;
     DWORD m_thread = 0;
     std::chrono::milliseconds m_startTime{};

@@ -85,31 +85,14 @@ std::optional<std::wstring> remoteText(HANDLE process, HWND target, UINT message
 
 } // namespace
 
-Maker::~Maker()
-{
-    kill();
-}
-
 bool Maker::start(const std::wstring &exe, const std::wstring &file, std::string *error)
 {
-    kill();
-    const std::size_t slash = exe.find_last_of(L"\\/");
-    const std::wstring folder = slash == std::wstring::npos ? L"." : exe.substr(0, slash);
-    std::wstring commandLine = L"\"" + exe + L"\"";
-    if (!file.empty())
-        commandLine += L" \"" + file + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &m_info)) {
-        *error = "CreateProcessW failed for " + driver::utf8(exe) + ", error " +
-                 std::to_string(GetLastError());
-        m_info = {};
+    m_window = nullptr;
+    if (!m_process.start(exe, file.empty() ? std::wstring() : L"\"" + file + L"\"", error))
         return false;
-    }
     const bool shown = driver::waitUntil(
         [&] {
-            for (HWND w : driver::topLevelWindows(m_info.dwProcessId, 0, controls::kWindowClass))
+            for (HWND w : driver::topLevelWindows(m_process.id(), 0, controls::kWindowClass))
                 if (IsWindowVisible(w)) {
                     m_window = w;
                     return true;
@@ -125,20 +108,6 @@ bool Maker::start(const std::wstring &exe, const std::wstring &file, std::string
     return true;
 }
 
-bool Maker::running() const
-{
-    return m_info.hProcess && WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT;
-}
-
-bool Maker::waitForExit(std::chrono::milliseconds timeout, DWORD *exitCode) const
-{
-    if (!m_info.hProcess ||
-        WaitForSingleObject(m_info.hProcess, DWORD(timeout.count())) != WAIT_OBJECT_0)
-        return false;
-    GetExitCodeProcess(m_info.hProcess, exitCode);
-    return true;
-}
-
 bool Maker::sync(std::chrono::milliseconds timeout) const
 {
     DWORD_PTR result = 0;
@@ -148,21 +117,13 @@ bool Maker::sync(std::chrono::milliseconds timeout) const
 
 void Maker::kill()
 {
-    if (m_info.hProcess) {
-        if (running()) {
-            TerminateProcess(m_info.hProcess, 99);
-            WaitForSingleObject(m_info.hProcess, 10000);
-        }
-        CloseHandle(m_info.hProcess);
-        CloseHandle(m_info.hThread);
-    }
-    m_info = {};
+    m_process.kill();
     m_window = nullptr;
 }
 
 HWND Maker::dialog() const
 {
-    for (HWND w : driver::topLevelWindows(m_info.dwProcessId, 0, L"#32770"))
+    for (HWND w : driver::topLevelWindows(m_process.id(), 0, L"#32770"))
         if (w != m_window && IsWindowVisible(w))
             return w;
     return nullptr;
@@ -203,7 +164,7 @@ std::optional<std::vector<std::wstring>> Maker::listColumns(controls::Id list,
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT;
         const auto text =
-            remoteText(m_info.hProcess, control(list), LVM_GETCOLUMNW, WPARAM(c), column);
+            remoteText(m_process.handle(), control(list), LVM_GETCOLUMNW, WPARAM(c), column);
         if (!text) {
             *error = "column " + std::to_string(c) + " could not be read";
             return std::nullopt;
@@ -230,7 +191,7 @@ std::optional<std::vector<std::vector<std::wstring>>> Maker::listRows(controls::
             LVITEMW item{};
             item.iSubItem = c;
             const auto text =
-                remoteText(m_info.hProcess, control(list), LVM_GETITEMTEXTW, WPARAM(r), item);
+                remoteText(m_process.handle(), control(list), LVM_GETITEMTEXTW, WPARAM(r), item);
             if (!text) {
                 *error = "row " + std::to_string(r) + " column " + std::to_string(c) +
                          " could not be read";

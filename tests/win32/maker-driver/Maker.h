@@ -5,6 +5,7 @@
 // read across processes, the clipboard as a clerk's paste would read it.
 #pragma once
 
+#include "tests/win32/drive/ChildProcess.h"
 #include "tools/maker/MakerControls.h"
 
 #include <windows.h>
@@ -22,7 +23,6 @@ public:
     Maker() = default;
     Maker(const Maker &) = delete;
     Maker &operator=(const Maker &) = delete;
-    ~Maker();
 
     // Starts EXE in its own folder, with FILE as its argument if not empty,
     // and waits until its window is visible.
@@ -30,10 +30,13 @@ public:
 
     HWND window() const { return m_window; }
     HWND control(controls::Id id) const { return GetDlgItem(m_window, id); }
-    DWORD processId() const { return m_info.dwProcessId; }
+    DWORD processId() const { return m_process.id(); }
 
-    bool running() const;
-    bool waitForExit(std::chrono::milliseconds timeout, DWORD *exitCode) const;
+    bool running() const { return m_process.running(); }
+    bool waitForExit(std::chrono::milliseconds timeout, DWORD *exitCode) const
+    {
+        return m_process.waitForExit(timeout, exitCode);
+    }
     // Returns once the window's thread has handled what was posted before.
     bool sync(std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
     void kill();
@@ -55,7 +58,7 @@ public:
                                                          std::string *error) const;
 
 private:
-    PROCESS_INFORMATION m_info{};
+    driver::ChildProcess m_process;
     HWND m_window = nullptr;
 };
 

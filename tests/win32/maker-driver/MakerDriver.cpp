@@ -236,16 +236,15 @@ bool Script::choose(const std::string &file)
         name = GetDlgItem(dialog, 0x480);
     if (!need(name != nullptr, "the open dialog has a file-name field"))
         return false;
-    const DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
-    SetForegroundWindow(dialog);
-    if (!need(waitUntil([&] { return activeOf(thread) == dialog; }, kStateTimeout),
-              "the open dialog is the active window"))
-        return false;
     setWindowText(name, path);
-    pressKey(VK_RETURN);
+    // What the 打开 button sends: a key pressed through the system's input
+    // goes to whichever window is in front, which other tests' windows in
+    // the same session may be.
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
     if (!need(
             waitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, kStateTimeout),
-            "Enter in the open dialog takes " + file,
+            "打开 in the open dialog takes " + file,
             IsWindow(dialog) ? "the dialog is still open: " + utf8(windowText(dialog)) : ""))
         return false;
     m.sync();
