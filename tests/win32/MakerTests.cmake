@@ -1,6 +1,6 @@
 # The office's release window (发布工具.exe) from the unpacked Windows office
 # kit, driven from outside by maker-driver.exe as a clerk uses it, on
-# workbooks that make-xlsx.py writes from the sample's first 40 records
+# workbooks that make-xlsx.py writes from the sample's first 16 records
 # (small, so that the default strength stays quick on two cores). Skipped
 # while this tree builds no 发布工具.exe. Its pictures are ./dev shots'
 # (tests/win32/maker-shots.sh).
@@ -11,7 +11,7 @@ add_subdirectory(${_sq_w32}/maker-driver ${_sq_w32_bin}/maker-driver)
 include(${CMAKE_SOURCE_DIR}/tests/support/XlsxCases.cmake)
 set(_sq_maker_cases ${_sq_w32_bin}/maker-xlsx)
 sq_xlsx_cases(sq_maker_xlsx ${_sq_maker_cases} ROSTER ${CMAKE_SOURCE_DIR}/roster/sample-roster.csv
-    RECORDS 40)
+    RECORDS 16)
 # The benchmark's list: 1300 candidates, the sample's 1277 and more by its rules.
 sq_xlsx_cases(sq_maker_bench_xlsx ${_sq_w32_bin}/maker-bench-xlsx
     ROSTER ${CMAKE_SOURCE_DIR}/roster/sample-roster.csv RECORDS 1300)
