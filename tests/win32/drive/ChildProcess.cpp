@@ -19,14 +19,21 @@ bool ChildProcess::start(const std::wstring &exe, const std::wstring &arguments,
         commandLine += L" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &m_info)) {
-        *error =
-            "CreateProcessW failed for " + utf8(exe) + ", error " + std::to_string(GetLastError());
+    // Wine now and then fails a start with ERROR_INTERNAL_ERROR on a busy
+    // machine before the program runs any of its code; a second try starts it.
+    DWORD why = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           folder.c_str(), &startup, &m_info))
+            return true;
         m_info = {};
-        return false;
+        why = GetLastError();
+        if (why != ERROR_INTERNAL_ERROR)
+            break;
+        Sleep(500);
     }
-    return true;
+    *error = "CreateProcessW failed for " + utf8(exe) + ", error " + std::to_string(why);
+    return false;
 }
 
 bool ChildProcess::running() const
