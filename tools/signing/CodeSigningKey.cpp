@@ -93,11 +93,11 @@ std::string CodeSigningKey::takeKey(PCCERT_CONTEXT cert, bool &matches)
 {
     matches = false;
     HCRYPTPROV_OR_NCRYPT_KEY_HANDLE key = 0;
-    DWORD spec = 0;
+    DWORD keyKind = 0;
     BOOL callerFrees = FALSE;
     if (!CryptAcquireCertificatePrivateKey(
             cert, CRYPT_ACQUIRE_ALLOW_NCRYPT_KEY_FLAG | CRYPT_ACQUIRE_SILENT_FLAG, nullptr, &key,
-            &spec, &callerFrees)) {
+            &keyKind, &callerFrees)) {
         // A key that the import left as a handle on the certificate
         // (PKCS12_NO_PERSIST_KEY) rather than as a container's name: Wine
         // does not acquire it from there.
@@ -106,25 +106,25 @@ std::string CodeSigningKey::takeKey(PCCERT_CONTEXT cert, bool &matches)
         if (!CertGetCertificateContextProperty(cert, CERT_KEY_CONTEXT_PROP_ID, &context, &size))
             return {};
         key = context.hCryptProv;
-        spec = context.dwKeySpec;
+        keyKind = context.dwKeySpec;
         callerFrees = FALSE;
     }
-    if (!publicKeyMatches(key, spec, cert)) {
+    if (!publicKeyMatches(key, keyKind, cert)) {
         if (callerFrees)
-            spec == CERT_NCRYPT_KEY_SPEC ? void(NCryptFreeObject(key))
-                                         : void(CryptReleaseContext(key, 0));
+            keyKind == CERT_NCRYPT_KEY_SPEC ? void(NCryptFreeObject(key))
+                                            : void(CryptReleaseContext(key, 0));
         return {};
     }
     matches = true;
-    if (spec == CERT_NCRYPT_KEY_SPEC) {
+    if (keyKind == CERT_NCRYPT_KEY_SPEC) {
         m_cng = key;
         m_ownsCng = callerFrees;
-        m_keySpec = spec;
+        m_keySpec = keyKind;
         return {};
     }
     m_csp = key;
     m_ownsCsp = callerFrees;
-    m_keySpec = spec;
+    m_keySpec = keyKind;
     m_container = providerText(key, PP_CONTAINER);
     m_provider = providerText(key, PP_NAME);
     DWORD type = 0, size = sizeof type, keyset = 0;
